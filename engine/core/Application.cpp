@@ -1,0 +1,478 @@
+#include "core/Application.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <thread>
+
+#include "core/GameObject.h"
+#include "core/Log.h"
+#include "core/Scene.h"
+
+namespace Engine {
+
+namespace {
+Application* g_current = nullptr;
+
+void CollectSubtree(GameObject& root, std::vector<GameObject*>& out) {
+    root.VisitHierarchy(true, [&](const GameObject& g) {
+        out.push_back(const_cast<GameObject*>(&g));
+        return true;
+    });
+}
+}  // namespace
+
+const char* FramePhaseName(FramePhase phase) {
+    switch (phase) {
+        case FramePhase::Time: return "Time";
+        case FramePhase::Input: return "Input";
+        case FramePhase::SceneActivation: return "SceneActivation";
+        case FramePhase::PhysicsTasks: return "PhysicsTasks";
+        case FramePhase::FixedUpdate: return "FixedUpdate";
+        case FramePhase::PhysicsWorld: return "PhysicsWorld";
+        case FramePhase::PhysicsContacts: return "PhysicsContacts";
+        case FramePhase::FrameTasks: return "FrameTasks";
+        case FramePhase::Update: return "Update";
+        case FramePhase::LateUpdate: return "LateUpdate";
+        case FramePhase::Tweens: return "Tweens";
+        case FramePhase::Animation: return "Animation";
+        case FramePhase::UI: return "UI";
+        case FramePhase::Render: return "Render";
+        case FramePhase::EndOfFrame: return "EndOfFrame";
+        case FramePhase::Destruction: return "Destruction";
+        case FramePhase::Count: break;
+    }
+    return "?";
+}
+
+Application::Application(ApplicationConfig config) : _config(std::move(config)) {
+    if (g_current) throw std::logic_error("only one Application may exist at a time");
+    g_current = this;
+    _scenes = std::make_unique<SceneManager>(*this);
+}
+
+Application::~Application() {
+    shuttingDown.Invoke();
+    _scenes->UnloadAll();
+    for (auto it = _serviceOrder.rbegin(); it != _serviceOrder.rend(); ++it) _services.erase(*it);
+    _scenes.reset();
+    g_current = nullptr;
+}
+
+Application& Application::Current() {
+    if (!g_current) throw std::logic_error("no Application is running");
+    return *g_current;
+}
+
+Application* Application::CurrentOrNull() { return g_current; }
+
+Application::HookId Application::AddHook(FramePhase phase, std::function<void()> hook, int order) {
+    auto& list = _hooks.at(static_cast<size_t>(phase));
+    auto h = std::make_shared<Hook>(Hook{++_nextHook, order, std::move(hook)});
+    auto pos = std::upper_bound(list.begin(), list.end(), order,
+                                [](int o, const std::shared_ptr<Hook>& x) { return o < x->order; });
+    list.insert(pos, std::move(h));
+    return _nextHook;
+}
+
+void Application::RemoveHook(HookId id) {
+    for (auto& list : _hooks)
+        for (auto& h : list)
+            if (h->id == id && !h->removed) {
+                h->removed = true;
+                _hooksHaveHoles = true;
+                return;
+            }
+}
+
+void Application::RunPhase(FramePhase phase) {
+    _phase = phase;
+    auto& list = _hooks[static_cast<size_t>(phase)];
+    for (size_t i = 0; i < list.size(); ++i) {
+        std::shared_ptr<Hook> h = list[i];
+        if (!h->removed) h->fn();
+    }
+    if (_hooksHaveHoles) {
+        for (auto& l : _hooks) l.erase(std::remove_if(l.begin(), l.end(), [](auto& h) { return h->removed; }), l.end());
+        _hooksHaveHoles = false;
+    }
+}
+
+void Application::Step() {
+    if (_config.headless) {
+        RunFrame(_config.headlessFrameDelta);
+        return;
+    }
+    auto now = std::chrono::steady_clock::now();
+    if (_haveLastFrame && _targetFrameRate > 0 && _vSyncCount == 0) {
+        auto frame = std::chrono::duration<double>(1.0 / _targetFrameRate);
+        auto due = _lastFrame + std::chrono::duration_cast<std::chrono::steady_clock::duration>(frame);
+        if (now < due) {
+            std::this_thread::sleep_until(due);
+            now = std::chrono::steady_clock::now();
+        }
+    }
+    float dt = _haveLastFrame ? std::chrono::duration<float>(now - _lastFrame).count() : 1.f / 60.f;
+    _lastFrame = now;
+    _haveLastFrame = true;
+    RunFrame(dt);
+}
+
+void Application::StepWithDelta(float unscaledDelta) { RunFrame(unscaledDelta); }
+
+void Application::RunFrames(int frames) {
+    for (int i = 0; i < frames && !_quit; ++i) Step();
+}
+
+void Application::Run(int64_t maxFrames, double maxSeconds) {
+    int64_t frames = 0;
+    while (!_quit) {
+        if (maxFrames >= 0 && frames >= maxFrames) break;
+        if (maxSeconds > 0 && _time.unscaledTime >= maxSeconds - 1e-9) break;
+        Step();
+        ++frames;
+    }
+}
+
+void Application::RunFrame(float unscaledDelta) {
+    _inFrame = true;
+    _phase = FramePhase::Time;
+    _time.unscaledDeltaTime = std::clamp(unscaledDelta, 0.f, _time.maximumDeltaTime);
+    _time.deltaTime = _time.unscaledDeltaTime * _time.timeScale;
+    _time.unscaledTime += _time.unscaledDeltaTime;
+    _time.time += _time.deltaTime;
+    _keyboard.BeginFrame();
+    RunPhase(FramePhase::Time);
+
+    RunPhase(FramePhase::Input);
+
+    _phase = FramePhase::SceneActivation;
+    _scenes->ProcessPendingLoads();
+    RunPhase(FramePhase::SceneActivation);
+    RunPendingStarts();
+
+    if (_time.timeScale > 0.f) _time.fixedAccumulator += _time.deltaTime;
+    const double step = _time.fixedDeltaTime;
+    while (_time.timeScale > 0.f && _time.fixedAccumulator >= step - 1e-7) {
+        _time.fixedAccumulator -= step;
+        _time.inFixedStep = true;
+        RunPhase(FramePhase::PhysicsTasks);
+        RunPendingStarts();
+        _phase = FramePhase::FixedUpdate;
+        ForEachLive([this](Component& c) { Call(c, &Component::FixedUpdate, "FixedUpdate"); });
+        RunPhase(FramePhase::FixedUpdate);
+        RunPhase(FramePhase::PhysicsWorld);
+        _time.fixedTime += step;
+        RunPhase(FramePhase::PhysicsContacts);
+        _time.inFixedStep = false;
+    }
+
+    RunPhase(FramePhase::FrameTasks);
+    RunPendingStarts();
+    _phase = FramePhase::Update;
+    ForEachLive([this](Component& c) { Call(c, &Component::Update, "Update"); });
+    RunPhase(FramePhase::Update);
+    _phase = FramePhase::LateUpdate;
+    ForEachLive([this](Component& c) { Call(c, &Component::LateUpdate, "LateUpdate"); });
+    RunPhase(FramePhase::LateUpdate);
+
+    RunPhase(FramePhase::Tweens);
+    RunPhase(FramePhase::Animation);
+    RunPhase(FramePhase::UI);
+    if (RenderWanted()) RunPhase(FramePhase::Render);
+    RunPhase(FramePhase::EndOfFrame);
+
+    _phase = FramePhase::Destruction;
+    ProcessDestroyQueue();
+    RunPhase(FramePhase::Destruction);
+
+    ++_time.frameCount;
+    _inFrame = false;
+}
+
+void Application::Call(Component& c, void (Component::*step)(), const char* stepName) {
+    OwnerScope owner(*this, c.GetScene());
+    try {
+        (c.*step)();
+    } catch (const std::exception& e) {
+        Log::Error(c.TypeName() + "." + stepName + " on \"" + c.gameObject().Name() + "\": " + e.what());
+    } catch (...) {
+        Log::Error(c.TypeName() + "." + stepName + " on \"" + c.gameObject().Name() + "\": unknown exception");
+    }
+}
+
+void Application::MergeNewLive() {
+    if (_liveHasHoles) {
+        _live.erase(std::remove(_live.begin(), _live.end(), nullptr), _live.end());
+        _liveHasHoles = false;
+    }
+    if (_newLive.empty()) return;
+    for (Component* c : _newLive) {
+        if (!c || c->_destroyed) continue;
+        int order = c->ExecutionOrder();
+        auto pos = std::upper_bound(_live.begin(), _live.end(), order,
+                                    [](int o, Component* x) { return o < x->ExecutionOrder(); });
+        _live.insert(pos, c);
+        c->_inLiveList = true;
+    }
+    _newLive.clear();
+}
+
+template <class F>
+void Application::ForEachLive(F&& call) {
+    MergeNewLive();
+    const size_t n = _live.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = _live[i];
+        if (c && c->_started && c->IsActiveAndEnabled()) call(*c);
+    }
+}
+
+void Application::Wake(Component& c) {
+    if (c._destroyed || !c._owner->ActiveInHierarchy()) return;
+    Scene* scene = c.GetScene();
+    if (!scene || !scene->IsActivated()) return;
+    if (!c._awoken) {
+        c._awoken = true;
+        _newLive.push_back(&c);
+        Call(c, &Component::Awake, "Awake");
+    }
+    if (c._enabled && !c._enableDelivered && !c._destroyed && c._owner->ActiveInHierarchy()) {
+        c._enableDelivered = true;
+        Call(c, &Component::OnEnable, "OnEnable");
+    }
+    if (!c._started && !c._startQueued && c._enableDelivered) {
+        c._startQueued = true;
+        _pendingStart.emplace_back(&c);
+    }
+}
+
+void Application::WakeAll(std::vector<Component*>& components) {
+    std::stable_sort(components.begin(), components.end(),
+                     [](Component* a, Component* b) { return a->ExecutionOrder() < b->ExecutionOrder(); });
+    // A creation step may destroy or deactivate later entries; handles tell.
+    std::vector<Handle<Component>> handles(components.begin(), components.end());
+    for (auto& h : handles)
+        if (Component* c = h.Get()) Wake(*c);
+}
+
+void Application::ComponentAttached(Component& component) {
+    GameObject& owner = component.gameObject();
+    Scene* scene = owner.GetScene();
+    if (!scene || !scene->IsActivated() || !owner.ActiveInHierarchy()) return;
+    if (_batchDepth > 0) {
+        _batchQueue.emplace_back(&component);
+        return;
+    }
+    Wake(component);
+}
+
+void Application::EndBatch() {
+    if (_batchDepth <= 0) throw std::logic_error("EndBatch without BeginBatch");
+    if (--_batchDepth > 0) return;
+    auto queued = std::move(_batchQueue);
+    _batchQueue.clear();
+    std::vector<Component*> list;
+    for (auto& h : queued)
+        if (Component* c = h.Get()) list.push_back(c);
+    WakeAll(list);
+}
+
+void Application::ComponentEnabledChanged(Component& c) {
+    Scene* scene = c.GetScene();
+    if (!scene || !scene->IsActivated() || !c._owner->ActiveInHierarchy() || !c._awoken || c._destroyed) return;
+    if (c._enabled && !c._enableDelivered) {
+        Wake(c);
+    } else if (!c._enabled && c._enableDelivered) {
+        c._enableDelivered = false;
+        Call(c, &Component::OnDisable, "OnDisable");
+    }
+}
+
+void Application::ActivateSubtree(GameObject& root) {
+    std::vector<Component*> woken;
+    // Flags first, so a creation step already sees its whole subtree active.
+    std::vector<GameObject*> newlyActive;
+    struct Walk {
+        static void Run(GameObject& g, bool parentActive, std::vector<GameObject*>& out) {
+            bool active = g.ActiveSelf() && parentActive;
+            if (active == g.ActiveInHierarchy()) {
+                if (!active) return;
+            }
+            bool changed = active != g.ActiveInHierarchy();
+            g._activeInHierarchy = active;
+            if (!active) return;
+            if (changed) out.push_back(&g);
+            for (Transform* c : g.transform().Children()) Run(c->gameObject(), true, out);
+        }
+    };
+    bool parentActive = !root.transform().Parent() || root.transform().Parent()->gameObject().ActiveInHierarchy();
+    Walk::Run(root, parentActive, newlyActive);
+    Scene* scene = root.GetScene();
+    if (!scene || !scene->IsActivated()) return;
+    for (GameObject* g : newlyActive)
+        for (auto& c : g->_components)
+            if (!c->_destroyed) woken.push_back(c.get());
+    if (_batchDepth > 0) {
+        for (Component* c : woken) _batchQueue.emplace_back(c);
+        return;
+    }
+    WakeAll(woken);
+}
+
+void Application::DeactivateSubtree(GameObject& root) {
+    std::vector<GameObject*> changed;
+    struct Walk {
+        static void Run(GameObject& g, std::vector<GameObject*>& out) {
+            if (!g.ActiveInHierarchy()) return;
+            g._activeInHierarchy = false;
+            out.push_back(&g);
+            for (Transform* c : g.transform().Children()) Run(c->gameObject(), out);
+        }
+    };
+    Walk::Run(root, changed);
+    std::vector<Handle<Component>> disabling;
+    for (GameObject* g : changed)
+        for (auto& c : g->_components)
+            if (c->_enableDelivered) disabling.emplace_back(c.get());
+    for (auto& h : disabling) {
+        Component* c = h.Get();
+        if (!c || !c->_enableDelivered) continue;
+        c->_enableDelivered = false;
+        Call(*c, &Component::OnDisable, "OnDisable");
+    }
+}
+
+void Application::ActivateScene(Scene& scene) {
+    scene._activated = true;
+    std::vector<Component*> list;
+    for (GameObject* root : scene.RootObjects())
+        root->VisitHierarchy(false, [&](const GameObject& g) {
+            for (auto& c : g._components)
+                if (!c->_destroyed) list.push_back(c.get());
+            return true;
+        });
+    WakeAll(list);
+}
+
+void Application::RunPendingStarts() {
+    while (!_pendingStart.empty()) {
+        auto batch = std::move(_pendingStart);
+        _pendingStart.clear();
+        for (auto& h : batch) {
+            Component* c = h.Get();
+            if (!c) continue;
+            c->_startQueued = false;
+            if (c->_started || c->_destroyed) continue;
+            // A component disabled before its start is queued again when it is enabled.
+            if (!c->IsActiveAndEnabled()) continue;
+            c->_started = true;
+            Call(*c, &Component::Start, "Start");
+        }
+    }
+}
+
+void Application::QueueDestroy(GameObject& object) {
+    if (object._destroying) return;
+    object.VisitHierarchy(true, [](const GameObject& g) {
+        const_cast<GameObject&>(g)._destroying = true;
+        return true;
+    });
+    _destroyObjects.emplace_back(&object);
+}
+
+void Application::QueueDestroy(Component& component) {
+    if (component._destroyed) return;
+    _destroyComponents.emplace_back(&component);
+}
+
+void Application::ProcessDestroyQueue() {
+    while (!_destroyObjects.empty() || !_destroyComponents.empty()) {
+        auto components = std::move(_destroyComponents);
+        _destroyComponents.clear();
+        for (auto& h : components)
+            if (Component* c = h.Get()) DestroyNow(*c);
+        auto objects = std::move(_destroyObjects);
+        _destroyObjects.clear();
+        for (auto& h : objects)
+            if (GameObject* g = h.Get()) DestroyNow(*g);
+    }
+}
+
+void Application::DestroyNow(Component& c) {
+    if (c._destroyed) return;
+    if (c._enableDelivered) {
+        c._enableDelivered = false;
+        Call(c, &Component::OnDisable, "OnDisable");
+    }
+    c._destroyed = true;
+    if (c._awoken) Call(c, &Component::OnDestroy, "OnDestroy");
+    if (c._inLiveList) {
+        auto it = std::find(_live.begin(), _live.end(), &c);
+        if (it != _live.end()) *it = nullptr;
+        _liveHasHoles = true;
+    }
+    std::replace(_newLive.begin(), _newLive.end(), &c, static_cast<Component*>(nullptr));
+    auto& list = c._owner->_components;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
+    if (it != list.end()) {
+        auto owned = std::move(*it);
+        list.erase(it);
+    }
+}
+
+void Application::DestroyNow(GameObject& object) {
+    std::vector<GameObject*> subtree;
+    CollectSubtree(object, subtree);
+    std::vector<Handle<Component>> comps;
+    for (GameObject* g : subtree) {
+        g->_destroying = true;
+        for (auto& c : g->_components) comps.emplace_back(c.get());
+    }
+    for (auto& h : comps) {
+        Component* c = h.Get();
+        if (c && c->_enableDelivered) {
+            c->_enableDelivered = false;
+            Call(*c, &Component::OnDisable, "OnDisable");
+        }
+    }
+    for (auto& h : comps) {
+        Component* c = h.Get();
+        if (!c || c->_destroyed) continue;
+        c->_destroyed = true;
+        if (c->_awoken) Call(*c, &Component::OnDestroy, "OnDestroy");
+        if (c->_inLiveList) {
+            auto it = std::find(_live.begin(), _live.end(), c);
+            if (it != _live.end()) *it = nullptr;
+            _liveHasHoles = true;
+        }
+        std::replace(_newLive.begin(), _newLive.end(), c, static_cast<Component*>(nullptr));
+    }
+    // The subtree may have changed in the callbacks; collect again before freeing.
+    Handle<GameObject> root(&object);
+    if (!root) return;
+    subtree.clear();
+    CollectSubtree(object, subtree);
+    object.transform().DetachFromParent();
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        GameObject* g = *it;
+        Scene* s = g->_scene;
+        auto owned = s ? s->Release(g) : nullptr;
+        owned.reset();
+    }
+}
+
+namespace Time {
+float DeltaTime() {
+    auto& t = Application::Current().Time();
+    return t.inFixedStep ? t.fixedDeltaTime : t.deltaTime;
+}
+float UnscaledDeltaTime() { return Application::Current().Time().unscaledDeltaTime; }
+float FixedDeltaTime() { return Application::Current().Time().fixedDeltaTime; }
+float TimeScale() { return Application::Current().Time().timeScale; }
+void SetTimeScale(float scale) { Application::Current().Time().timeScale = std::max(0.f, scale); }
+double TimeSinceStart() { return Application::Current().Time().time; }
+double UnscaledTime() { return Application::Current().Time().unscaledTime; }
+uint64_t FrameCount() { return Application::Current().Time().frameCount; }
+}  // namespace Time
+
+}  // namespace Engine

@@ -1,0 +1,57 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/GameObject.h"
+
+namespace Engine {
+
+// A set of game objects that load and unload together. Tasks started from its objects'
+// callbacks belong to it and end with it.
+class Scene {
+public:
+    explicit Scene(std::string name) : _name(std::move(name)) {}
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& Name() const { return _name; }
+    bool IsActivated() const { return _activated; }
+    bool IsPersistent() const { return _persistent; }
+
+    GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
+    std::vector<GameObject*> RootObjects() const;
+    size_t ObjectCount() const { return _objects.size(); }
+
+    // First component of the type in hierarchy order over the roots (inactive objects included).
+    template <class T>
+    T* FindComponent(bool includeInactive = true) const {
+        for (GameObject* root : RootObjects())
+            if (T* c = root->GetComponentInChildren<T>(includeInactive)) return c;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindComponents(bool includeInactive = true) const {
+        std::vector<T*> out;
+        for (GameObject* root : RootObjects())
+            for (T* c : root->GetComponentsInChildren<T>(includeInactive)) out.push_back(c);
+        return out;
+    }
+    GameObject* FindObject(const std::string& name) const;
+
+private:
+    friend class SceneManager;
+    friend class GameObject;
+    friend class Transform;
+    friend class Application;
+    void Adopt(std::unique_ptr<GameObject> object);
+    std::unique_ptr<GameObject> Release(GameObject* object);
+
+    std::string _name;
+    std::vector<std::unique_ptr<GameObject>> _objects;
+    bool _activated = false;
+    bool _persistent = false;
+};
+
+}  // namespace Engine
