@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/Application.h"
+#include "core/GameObject.h"
+#include "core/Log.h"
+#include "core/Scene.h"
+
+using namespace Engine;
+
+namespace {
+
+std::vector<std::string>* g_journal = nullptr;
+void Note(const std::string& s) {
+    if (g_journal) g_journal->push_back(s);
+}
+
+class Recorder : public Component {
+public:
+    explicit Recorder(std::string tag, int order = 0) : _tag(std::move(tag)), _order(order) {}
+    int ExecutionOrder() const override { return _order; }
+    void Awake() override { Note(_tag + ".Awake"); }
+    void OnEnable() override { Note(_tag + ".OnEnable"); }
+    void Start() override { Note(_tag + ".Start"); }
+    void FixedUpdate() override { Note(_tag + ".FixedUpdate"); }
+    void Update() override { Note(_tag + ".Update"); }
+    void LateUpdate() override { Note(_tag + ".LateUpdate"); }
+    void OnDisable() override { Note(_tag + ".OnDisable"); }
+    void OnDestroy() override { Note(_tag + ".OnDestroy"); }
+
+private:
+    std::string _tag;
+    int _order;
+};
+
+struct Journal {
+    std::vector<std::string> lines;
+    Journal() { g_journal = &lines; }
+    ~Journal() { g_journal = nullptr; }
+    bool Has(const std::string& s) const { return std::find(lines.begin(), lines.end(), s) != lines.end(); }
+    long IndexOf(const std::string& s) const {
+        auto it = std::find(lines.begin(), lines.end(), s);
+        return it == lines.end() ? -1 : it - lines.begin();
+    }
+};
+
+}  // namespace
+
+TEST(FrameOrder, PhasesRunInTheWrittenOrder) {
+    Application app;
+    Journal j;
+    for (int p = 0; p < static_cast<int>(FramePhase::Count); ++p) {
+        auto phase = static_cast<FramePhase>(p);
+        app.AddHook(phase, [phase] { Note(FramePhaseName(phase)); });
+    }
+    app.SetRenderWanted(true);
+    app.Time().fixedAccumulator = 0.0;
+    // 0.02 s of simulated time holds exactly one physics step.
+    app.StepWithDelta(0.02f);
+    std::vector<std::string> expected = {"Time",          "Input",      "SceneActivation", "PhysicsTasks",
+                                         "FixedUpdate",   "PhysicsWorld", "PhysicsContacts", "FrameTasks",
+                                         "Update",        "LateUpdate", "Tweens",          "Animation",
+                                         "UI",            "Render",     "EndOfFrame",      "Destruction"};
+    EXPECT_EQ(j.lines, expected);
+}
+
+TEST(FrameOrder, PhysicsStepsFollowScaledTime) {
+    struct Case {
+        float scale;
+        int frames;
+        int expectedSteps;
+    };
+    for (Case c : {Case{1.f, 60, 50}, Case{0.5f, 60, 25}, Case{0.f, 60, 0}}) {
+        Application app;
+        int steps = 0;
+        app.AddHook(FramePhase::PhysicsWorld, [&] { ++steps; });
+        app.Time().timeScale = c.scale;
+        app.RunFrames(c.frames);
+        EXPECT_EQ(steps, c.expectedSteps) << "time scale " << c.scale;
+        EXPECT_NEAR(app.Time().time, c.frames / 60.0 * c.scale, 1e-4);
+        EXPECT_NEAR(app.Time().unscaledTime, c.frames / 60.0, 1e-4);
+    }
+}
+
+TEST(FrameOrder, DeltaIsClampedToAThirdOfASecond) {
+    Application app;
+    app.StepWithDelta(5.f);
+    EXPECT_FLOAT_EQ(app.Time().unscaledDeltaTime, 1.f / 3.f);
+}
+
+TEST(Lifecycle, CreationStepsOfABatchRunBeforeAnyStartAndScopeFirst) {
+    Application app;
+    app.Scenes().RegisterBuiltInScene("Level", [](Scene& s) {
+        auto* a = s.CreateObject("a");
+        a->AddComponent<Recorder>("a");
+        auto* b = s.CreateObject("b", a);
+        b->AddComponent<Recorder>("b");
+        auto* scope = s.CreateObject("scope");
+        scope->AddComponent<Recorder>("scope", -1000);
+    });
+    Journal j;
+    auto op = app.Scenes().LoadScene("Level", SceneSource::BuiltIn);
+    EXPECT_FALSE(op->IsDone());
+    app.Step();
+    ASSERT_TRUE(op->Succeeded());
+    EXPECT_EQ(j.IndexOf("scope.Awake"), 0);
+    EXPECT_LT(j.IndexOf("a.Awake"), j.IndexOf("b.Awake"));
+    long lastCreation = std::max({j.IndexOf("a.OnEnable"), j.IndexOf("b.OnEnable"), j.IndexOf("scope.OnEnable")});
+    long firstStart = std::min({j.IndexOf("a.Start"), j.IndexOf("b.Start"), j.IndexOf("scope.Start")});
+    EXPECT_LT(lastCreation, firstStart);
+    EXPECT_LT(j.IndexOf("scope.Start"), j.IndexOf("a.Start"));
+    EXPECT_LT(j.IndexOf("scope.Update"), j.IndexOf("a.Update"));
+    EXPECT_LT(firstStart, j.IndexOf("a.Update"));
+}
+
+TEST(Lifecycle, ActivityCallbacksFireOnEffectiveChangesOnly) {
+    Application app;
+    auto* parent = GameObject::Create("parent");
+    auto* child = GameObject::Create("child", parent);
+    Journal j;
+    child->AddComponent<Recorder>("c");
+    EXPECT_TRUE(j.Has("c.Awake"));
+    child->SetActive(false);
+    parent->SetActive(false);
+    child->SetActive(true);  // still inside an inactive parent
+    EXPECT_EQ(std::count(j.lines.begin(), j.lines.end(), "c.OnDisable"), 1);
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    parent->SetActive(true);
+    EXPECT_EQ(std::count(j.lines.begin(), j.lines.end(), "c.OnEnable"), 2);
+    EXPECT_TRUE(child->ActiveInHierarchy());
+}
+
+TEST(Lifecycle, AComponentOnAnInactiveObjectWakesWhenActivated) {
+    Application app;
+    auto* go = GameObject::Create("sleeper");
+    go->SetActive(false);
+    Journal j;
+    go->AddComponent<Recorder>("s");
+    app.Step();
+    EXPECT_TRUE(j.lines.empty());
+    go->SetActive(true);
+    app.Step();
+    EXPECT_EQ(j.IndexOf("s.Awake"), 0);
+    EXPECT_EQ(j.IndexOf("s.OnEnable"), 1);
+    EXPECT_EQ(j.IndexOf("s.Start"), 2);
+}
+
+TEST(Lifecycle, DestructionIsDeferredToTheEndOfTheFrameAndHandlesNotice) {
+    Application app;
+    auto* go = GameObject::Create("doomed");
+    auto* child = GameObject::Create("child", go);
+    auto& rec = child->AddComponent<Recorder>("d");
+    Handle<GameObject> handle(go);
+    Handle<Recorder> compHandle(&rec);
+    Journal j;
+    GameObject::Destroy(go);
+    EXPECT_TRUE(handle.IsAlive());
+    app.Step();
+    EXPECT_FALSE(handle.IsAlive());
+    EXPECT_FALSE(compHandle.IsAlive());
+    EXPECT_LT(j.IndexOf("d.OnDisable"), j.IndexOf("d.OnDestroy"));
+    // It still lived through the frame it was destroyed in.
+    EXPECT_GE(j.IndexOf("d.Update"), 0);
+    EXPECT_LT(j.IndexOf("d.Update"), j.IndexOf("d.OnDisable"));
+}
+
+TEST(Lifecycle, ExceptionsInCallbacksAreLoggedAndContained) {
+    struct Thrower : Component {
+        void Update() override { throw std::runtime_error("boom"); }
+    };
+    Application app;
+    LogCapture log;
+    GameObject::Create("t")->AddComponent<Thrower>();
+    Journal j;
+    GameObject::Create("r")->AddComponent<Recorder>("r");
+    app.Step();
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "boom"));
+    EXPECT_TRUE(j.Has("r.Update"));
+}
+
+TEST(Scenes, SingleModeLoadsKeepPersistentObjects) {
+    Application app;
+    app.Scenes().RegisterBuiltInScene("One", [](Scene& s) { s.CreateObject("one")->AddComponent<Recorder>("one"); });
+    app.Scenes().RegisterBuiltInScene("Two", [](Scene& s) { s.CreateObject("two"); });
+    app.Scenes().LoadScene("One", SceneSource::BuiltIn);
+    app.Step();
+    auto* keeper = GameObject::Create("keeper");
+    GameObject::DontDestroyOnLoad(keeper);
+    Handle<GameObject> one(app.Scenes().ActiveScene().FindObject("one"));
+    ASSERT_TRUE(one.IsAlive());
+    Journal j;
+    auto op = app.Scenes().LoadScene("Two", SceneSource::BuiltIn);
+    app.Step();
+    EXPECT_TRUE(op->Succeeded());
+    EXPECT_FALSE(one.IsAlive());
+    EXPECT_TRUE(j.Has("one.OnDestroy"));
+    EXPECT_EQ(app.Scenes().ActiveScene().Name(), "Two");
+    EXPECT_EQ(app.Scenes().PersistentScene().FindObject("keeper"), keeper);
+}
+
+TEST(Scenes, AFailedLoadKeepsTheCurrentSceneAndCarriesTheMessage) {
+    Application app;
+    app.Scenes().RegisterBuiltInScene("Bad", [](Scene&) { throw std::runtime_error("broken file"); });
+    auto* stays = GameObject::Create("stays");
+    Handle<GameObject> h(stays);
+    auto bad = app.Scenes().LoadScene("Bad", SceneSource::BuiltIn);
+    auto missing = app.Scenes().LoadScene("Nowhere", SceneSource::BuiltIn);
+    app.Step();
+    EXPECT_TRUE(bad->IsDone());
+    EXPECT_FALSE(bad->Succeeded());
+    EXPECT_EQ(bad->Error(), "broken file");
+    EXPECT_NE(missing->Error().find("Nowhere"), std::string::npos);
+    EXPECT_TRUE(h.IsAlive());
+}
+
+TEST(Scenes, CallbacksRunUnderTheirSceneAsOwner) {
+    Application app;
+    Scene* seen = reinterpret_cast<Scene*>(1);
+    struct Probe : Component {
+        Scene** out;
+        explicit Probe(Scene** o) : out(o) {}
+        void Start() override { *out = Application::Current().CurrentOwner(); }
+    };
+    app.Scenes().RegisterBuiltInScene("S", [&](Scene& s) { s.CreateObject("p")->AddComponent<Probe>(&seen); });
+    auto op = app.Scenes().LoadScene("S", SceneSource::BuiltIn);
+    app.Step();
+    EXPECT_EQ(seen, op->GetScene());
+    EXPECT_EQ(app.CurrentOwner(), nullptr);
+}
+
+TEST(Objects, ComponentQueriesFollowHierarchyOrderAndInterfaces) {
+    struct IMark {
+        virtual ~IMark() = default;
+    };
+    struct Mark : Component, IMark {
+        int id;
+        explicit Mark(int i) : id(i) {}
+    };
+    Application app;
+    auto* root = GameObject::Create("root");
+    auto* a = GameObject::Create("a", root);
+    auto* b = GameObject::Create("b", root);
+    auto* a1 = GameObject::Create("a1", a);
+    b->AddComponent<Mark>(3);
+    a1->AddComponent<Mark>(2);
+    a->SetActive(false);
+    EXPECT_EQ(root->GetComponentInChildren<Mark>()->id, 3);
+    EXPECT_EQ(root->GetComponentInChildren<Mark>(true)->id, 2);
+    EXPECT_EQ(root->GetComponentsInChildren<IMark>(true).size(), 2u);
+    EXPECT_EQ(a1->GetComponentInParent<Mark>()->id, 2);
+    EXPECT_EQ(root->transform().Find("a/a1"), &a1->transform());
+}
+
+TEST(Objects, ReparentingKeepsOrResetsTheWorldPose) {
+    Application app;
+    auto* parent = GameObject::Create("p");
+    parent->transform().SetPosition({10, 0, 0});
+    parent->transform().SetRotation(90);
+    parent->transform().SetLocalScale({2, 2, 1});
+    auto* child = GameObject::Create("c");
+    child->transform().SetPosition({10, 2, 0});
+    child->transform().SetParent(&parent->transform(), true);
+    Vector3 p = child->transform().Position();
+    EXPECT_NEAR(p.x, 10, 1e-5);
+    EXPECT_NEAR(p.y, 2, 1e-5);
+    EXPECT_NEAR(child->transform().LocalPosition().x, 1, 1e-5);
+    auto* other = GameObject::Create("o");
+    other->transform().SetLocalPosition({1, 0, 0});
+    other->transform().SetParent(&parent->transform(), false);
+    EXPECT_NEAR(other->transform().Position().y, 2, 1e-5);
+    uint64_t stamp = other->transform().ChangeStamp();
+    parent->transform().SetPosition({0, 0, 0});
+    EXPECT_NE(other->transform().ChangeStamp(), stamp);
+}
+
+TEST(Objects, LayerChangesAreAnnouncedAndValidated) {
+    Application app;
+    auto* go = GameObject::Create("l");
+    int seenPrevious = -1;
+    app.layerChanged.Add([&](GameObject&, int previous) { seenPrevious = previous; });
+    go->SetLayer(7);
+    EXPECT_EQ(seenPrevious, 0);
+    EXPECT_THROW(go->SetLayer(32), std::out_of_range);
+    EXPECT_EQ(go->Layer(), 7);
+}
