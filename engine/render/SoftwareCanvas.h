@@ -1,0 +1,58 @@
+#pragma once
+#include <vector>
+
+#include "render/Canvas.h"
+#include "render/Image.h"
+
+namespace Engine {
+
+class TextCache;
+
+// The Canvas implementation: rasterises into an Image with coverage anti-aliasing (a signed distance
+// per pixel, skipping whole blocks that are clearly inside or outside). Both the window and the
+// off-screen renderer draw through it, so they give the same pixels.
+class SoftwareCanvas : public Canvas {
+public:
+    // The image must outlive the canvas; its size is read at each call. text: null uses the shared cache.
+    explicit SoftwareCanvas(Image& target, TextCache* text = nullptr);
+
+    // Points the canvas at another image and resets clip, opacity and transform.
+    void Retarget(Image& target);
+    // Drops any unbalanced state (after a faulty draw callback).
+    void ResetState();
+    Image& Target() { return *_target; }
+
+    int Width() const override { return _target->Width(); }
+    int Height() const override { return _target->Height(); }
+    void Clear(Color color) override;
+    void PushClip(RectF rect) override;
+    void PopClip() override;
+    RectF ClipRect() const override;
+    void PushOpacity(float opacity) override;
+    void PopOpacity() override;
+    float Opacity() const override { return _opacity.back(); }
+    void PushTransform(const Transform2D& transform) override;
+    void PopTransform() override;
+    const Transform2D& CurrentTransform() const override { return _transform.back(); }
+    void DrawShape(const Shape& shape, const Paint& paint) override;
+    void DrawText(const std::string& utf8, Vector2 position, const TextStyle& style) override;
+    Vector2 MeasureText(const std::string& utf8, const TextStyle& style) override;
+    FontMetrics GetFontMetrics(float size, bool bold) override;
+    void DrawImage(const Image& image, RectF destination, const ImageDrawOptions& options = {}) override;
+
+    struct IntRect {
+        int x0, y0, x1, y1;  // half-open
+        bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    };
+
+private:
+    IntRect FullRect() const { return {0, 0, Width(), Height()}; }
+
+    Image* _target;
+    TextCache* _text;
+    std::vector<IntRect> _clip;
+    std::vector<float> _opacity;
+    std::vector<Transform2D> _transform;
+};
+
+}  // namespace Engine

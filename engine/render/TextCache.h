@@ -1,0 +1,73 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "render/Canvas.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace Engine {
+
+// One rendered line of text as coverage (0..255 per pixel); the outline bitmap, when asked for,
+// is larger by outline pixels on each side.
+struct TextBitmap {
+    int width = 0, height = 0;
+    std::vector<uint8_t> coverage;
+    int outline = 0;
+    int outlineWidth = 0, outlineHeight = 0;
+    std::vector<uint8_t> outlineCoverage;
+    uint64_t lastUse = 0;
+};
+
+// Fonts (DejaVu Sans and Sans Bold by default) and a cache of rendered lines, shared by every canvas
+// of the process. Main thread only.
+class TextCache {
+public:
+    static TextCache& Shared();
+    TextCache();
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    // Points the regular or bold face at another TrueType file (empty: back to the default search:
+    // the CLAWDROP_FONT / CLAWDROP_FONT_BOLD environment variables, the Debian path, then fc-match).
+    void SetFontFile(bool bold, const std::string& path);
+    // The file in use, or empty when none could be found.
+    std::string FontFile(bool bold);
+    bool HasFont(bool bold) { return Font(bold, 16, 0) != nullptr; }
+
+    FontMetrics Metrics(bool bold, int pixelSize);
+    int LineWidth(bool bold, int pixelSize, const std::string& utf8);
+    // Null for empty text or without a font. The pointer stays valid until the next Line call.
+    const TextBitmap* Line(bool bold, int pixelSize, int outline, const std::string& utf8);
+
+    // Drops rendered lines (fonts stay open).
+    void ClearLines();
+    size_t CachedLineCount() const { return _lines.size(); }
+    size_t CachedBytes() const { return _bytes; }
+    void SetByteBudget(size_t bytes) { _budget = bytes; }
+
+private:
+    TTF_Font* Font(bool bold, int pixelSize, int outline);
+    std::string Resolve(bool bold);
+    void Evict();
+
+    using FontKey = std::tuple<bool, int, int>;
+    using LineKey = std::tuple<bool, int, int, std::string>;
+    bool _ttfReady = false;
+    std::string _explicitPath[2];
+    std::string _resolvedPath[2];
+    bool _resolved[2] = {false, false};
+    bool _warned[2] = {false, false};
+    std::map<FontKey, TTF_Font*> _fonts;
+    std::map<LineKey, TextBitmap> _lines;
+    size_t _bytes = 0;
+    size_t _budget = 24u << 20;
+    uint64_t _useClock = 0;
+};
+
+}  // namespace Engine
