@@ -151,10 +151,11 @@ TEST_F(LifetimeScopeTest, RootSurvivesLoadsAndSceneScopesAreItsChildren) {
     EXPECT_NE(first.probe->_perScope, &root->Resolver().Resolve<PerScope>());
     EXPECT_EQ(j.lines, (std::vector<std::string>{"callback1", "callback2 sees injected pool"}));
 
+    AppService* firstApp = first.probe->_app;
     j.lines.clear();
     Load("Level");
     EXPECT_NE(level.probe->_level, nullptr);
-    EXPECT_EQ(level.probe->_app, first.probe->_app) << "the root's singletons stay";
+    EXPECT_EQ(level.probe->_app, firstApp) << "the root's singletons stay";
     EXPECT_EQ(LifetimeScope::Root(), root);
     EXPECT_TRUE(level.probe->injectedAtAwake);
     // The old scene's components were destroyed while their services still lived.
