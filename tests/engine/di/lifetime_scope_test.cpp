@@ -178,6 +178,30 @@ TEST_F(LifetimeScopeTest, MissingSceneComponentFailsTheBuildNamingTypeAndScope) 
     EXPECT_TRUE(log.Contains(LogLevel::Error, "No '(anonymous namespace)::Probe' in scene 'Broken' for scope 'BrokenScope'"));
 }
 
+TEST_F(LifetimeScopeTest, ExplicitParentIsBuiltFirstWhenItWakesLater) {
+    struct SubScope : LifetimeScope {
+        void Configure(ContainerBuilder& b) override { b.Register<Counter>(); }
+        struct Counter {};
+    };
+    SubScope* sub = nullptr;
+    app.Scenes().RegisterBuiltInScene("Nested", [&](Scene& s) {
+        // The child scope comes first: both scopes share one execution order.
+        sub = &s.CreateObject("Sub")->AddComponent<SubScope>();
+        level.probe = &s.CreateObject("Probe")->AddComponent<Probe>();
+        level.scope = &s.CreateObject("LevelScope")->AddComponent<LevelScope>();
+        GameObject* holder = s.CreateObject("Holder");
+        level.pool = &s.CreateObject("Pool", holder)->AddComponent<Pool>();
+        sub->SetParent(level.scope);
+    });
+    Load("Startup");
+    Load("Nested");
+    ASSERT_TRUE(sub->IsBuilt());
+    EXPECT_EQ(sub->ParentScope(), level.scope);
+    EXPECT_EQ(level.scope->ParentScope(), root);
+    EXPECT_EQ(&sub->Resolver().Resolve<LevelService>(), level.probe->_level);
+    EXPECT_EQ(level.scope->Resolver().TryResolve<SubScope::Counter>(), nullptr);
+}
+
 namespace {
 class Overlay : public Component, public IInjectable {
 public:
