@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+
+#include "tasks/Task.h"
+
+namespace Quoril::DataSave {
+
+class GameData;
+
+// The save file: persistent data folder + "/GameDatas/" + "GameData.json".
+class GameDataSaveController {
+public:
+    static Engine::Task<void> SaveGameData(GameData& gameData);
+    static Engine::Task<void> LoadGameData(GameData& gameData);
+
+    // The app's persistent data folder: the one set here, else $CLAWDROP_DATA_DIR, else the
+    // per-user folder SDL names for the app.
+    static void SetPersistentDataPath(std::string path);
+    static std::string PersistentDataPath();
+    static std::string SaveFolder() { return PersistentDataPath() + "/GameDatas/"; }
+    static std::string SaveFilePath() { return SaveFolder() + FileName; }
+
+    static constexpr const char* FileName = "GameData.json";
+};
+
+}  // namespace Quoril::DataSave

@@ -1,0 +1,58 @@
+#include "Quoril/DataSave/SaveManager.h"
+
+#include <filesystem>
+
+namespace Quoril::DataSave {
+
+namespace {
+auto Done(const std::shared_ptr<SaveFileWriter::Job>& job) {
+    return [job] { return job->done.load(std::memory_order_acquire); };
+}
+}  // namespace
+
+void SaveManager::CreateFolder(const std::string& path) {
+    std::filesystem::path folder(path);
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) return;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) throw std::runtime_error("cannot create folder " + path + ": " + ec.message());
+    Engine::Log::Info("Created Path" + path);
+}
+
+Engine::Task<void> SaveManager::WriteTextAsync(std::string fullPath, std::string text) {
+    auto job = SaveFileWriter::Instance().Write(fullPath, std::move(text));
+    co_await Engine::WaitUntil(Done(job));
+    if (!job->ok) {
+        Engine::Log::Error("Failed to save " + fullPath + ": " + job->error);
+        throw SaveFailed(job->error);
+    }
+}
+
+Engine::Task<SaveManager::ReadResult> SaveManager::ReadTextAsync(std::string fullPath) {
+    auto job = SaveFileWriter::Instance().Read(fullPath);
+    co_await Engine::WaitUntil(Done(job));
+    co_return ReadResult{job->missing, std::move(job->text)};
+}
+
+Engine::Task<void> SaveManager::KeepDamagedFile(std::string fullPath, std::string problem) {
+    const std::string aside = fullPath + ".bad";
+    Engine::Log::Warning("The save file " + fullPath + " is damaged (" + problem +
+                         "); nothing was loaded from it and it is kept as " + aside);
+    auto job = SaveFileWriter::Instance().MoveAside(fullPath, aside);
+    co_await Engine::WaitUntil(Done(job));
+    if (!job->ok) Engine::Log::Error("Failed to keep the damaged save file aside: " + job->error);
+}
+
+Engine::Task<void> SaveManager::DeleteDataAsync(std::string path, std::string fileName) {
+    const std::string fullPath = path + fileName;
+    auto job = SaveFileWriter::Instance().Delete(fullPath);
+    co_await Engine::WaitUntil(Done(job));
+    if (!job->ok)
+        Engine::Log::Error("Failed to delete file: " + job->error);
+    else if (job->missing)
+        Engine::Log::Warning("File does not exist: " + fullPath);
+    else
+        Engine::Log::Info("File deleted: " + fullPath);
+}
+
+}  // namespace Quoril::DataSave
