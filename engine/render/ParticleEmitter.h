@@ -1,0 +1,14 @@
+#pragma once
+
+namespace Engine {
+
+// Something the render service advances once a frame (after animation), in scaled time unless it
+// asks for the unscaled clock.
+class IParticleEmitter {
+public:
+    virtual ~IParticleEmitter() = default;
+    virtual void Simulate(float deltaTime) = 0;
+    virtual bool UsesUnscaledTime() const { return false; }
+};
+
+}  // namespace Engine

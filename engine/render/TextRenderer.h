@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+
+#include "render/Renderer.h"
+
+namespace Engine {
+
+// Text placed in the world (floating numbers, labels over characters). Sizes are world units.
+class TextRenderer : public Renderer {
+public:
+    std::string text;
+    float fontSize = 0.45f;  // height of the em in world units
+    bool bold = false;
+    Color color = Color::White();
+    Color outlineColor = Color::FromHex("#1E2A3A");
+    float outlineWidth = 0.f;  // world units around the glyphs
+    TextAlign alignment = TextAlign::Center;
+    TextBaseline verticalAlignment = TextBaseline::Middle;
+    float lineSpacing = 1.f;
+    float wrapWidth = 0.f;  // world units; 0: no wrapping
+
+    void SetText(std::string value) { text = std::move(value); }
+    const std::string& Text() const { return text; }
+    // Size of the text block in world units at scale 1.
+    Vector2 PreferredSize() const;
+
+    bool WorldBounds(Vector2& min, Vector2& max) const override;
+    void Render(RenderContext& context) override;
+};
+
+}  // namespace Engine
