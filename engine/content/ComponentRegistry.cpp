@@ -1,0 +1,47 @@
+#include "content/ComponentRegistry.h"
+
+#include <unordered_map>
+
+#include "core/Log.h"
+
+namespace Engine {
+
+namespace {
+struct Tables {
+    std::unordered_map<std::string, ComponentRegistry::Entry> byName;
+    std::unordered_map<std::type_index, std::string> nameOfType;
+};
+// Built on first use: registrations run during static initialisation in any order.
+Tables& GetTables() {
+    static Tables tables;
+    return tables;
+}
+}  // namespace
+
+bool ComponentRegistry::Add(Entry entry) {
+    Tables& tables = GetTables();
+    auto existing = tables.byName.find(entry.name);
+    if (existing != tables.byName.end()) {
+        if (existing->second.type != entry.type)
+            Log::Error("component type \"" + entry.name + "\" is registered for two different classes");
+        return existing->second.type == entry.type;
+    }
+    tables.nameOfType.emplace(entry.type, entry.name);
+    std::string name = entry.name;
+    tables.byName.emplace(std::move(name), std::move(entry));
+    return true;
+}
+
+const ComponentRegistry::Entry* ComponentRegistry::Find(const std::string& name) {
+    Tables& tables = GetTables();
+    auto it = tables.byName.find(name);
+    return it == tables.byName.end() ? nullptr : &it->second;
+}
+
+const ComponentRegistry::Entry* ComponentRegistry::Find(std::type_index type) {
+    Tables& tables = GetTables();
+    auto it = tables.nameOfType.find(type);
+    return it == tables.nameOfType.end() ? nullptr : Find(it->second);
+}
+
+}  // namespace Engine

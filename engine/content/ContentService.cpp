@@ -1,0 +1,450 @@
+#include "content/ContentService.h"
+
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "content/ContentPath.h"
+#include "content/ContentSource.h"
+#include "content/DataFolder.h"
+#include "content/ObjectTreeLoader.h"
+#include "content/Sha256.h"
+#include "core/GameObject.h"
+#include "core/Log.h"
+#include "core/Scene.h"
+#include "serialization/SerializationError.h"
+#include "serialization/TextFile.h"
+
+namespace Engine {
+
+namespace fs = std::filesystem;
+
+// One thread runs the jobs in the order they were asked for (a clearing asked before a
+// download runs before it); each job hands back what the main thread does on completion.
+struct ContentService::Worker {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Job> jobs;
+    std::vector<std::function<void()>> finished;
+    bool running = false;
+    bool stopping = false;
+    std::vector<std::weak_ptr<ContentOperation>> live;  // canceled at shutdown
+    std::thread thread;
+
+    Worker() : thread([this] { Loop(); }) {}
+    ~Worker() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+            for (auto& weak : live)
+                if (auto op = weak.lock()) op->_cancel = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+
+    void Loop() {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [this] { return stopping || !jobs.empty(); });
+                if (stopping) return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+                running = true;
+            }
+            std::function<void()> done = job();
+            std::lock_guard lock(mutex);
+            running = false;
+            finished.push_back(std::move(done));
+        }
+    }
+};
+
+namespace {
+
+struct Outcome {
+    bool ok = false;
+    std::string error;
+    uint64_t bytes = 0;
+    std::shared_ptr<const ContentCatalog> catalog;
+};
+
+std::string FetchCatalog(const ContentSource& source, const std::atomic<bool>* cancel,
+                         std::shared_ptr<const ContentCatalog>& out) {
+    std::string text;
+    std::string error = source.FetchText("catalog.json", text, cancel);
+    if (!error.empty()) return "the content source cannot be reached: " + error;
+    try {
+        out = std::make_shared<const ContentCatalog>(ContentCatalog::Parse(text));
+    } catch (const std::exception& e) {
+        return std::string("the content source's ") + e.what();
+    }
+    return {};
+}
+
+// Present with the catalog's size and SHA-256.
+bool IsFresh(const fs::path& cache, const CatalogFile& file) {
+    fs::path path = cache / file.path;
+    std::error_code ec;
+    auto size = fs::file_size(path, ec);
+    if (ec || size != file.size) return false;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!in) return false;
+    Sha256 sha;
+    char buffer[64 * 1024];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, in.get())) sha.Update(buffer, n);
+    return !std::ferror(in.get()) && sha.FinishHex() == file.sha256;
+}
+
+// The key's files that the cache lacks or holds stale.
+std::string FilesToFetch(const ContentCatalog& catalog, const std::string& key, const fs::path& cache,
+                         std::vector<CatalogFile>& needed, uint64_t& bytes) {
+    std::vector<CatalogFile> files;
+    try {
+        files = catalog.FilesOf(key);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    bytes = 0;
+    for (CatalogFile& f : files) {
+        if (IsFresh(cache, f)) continue;
+        bytes += f.size;
+        needed.push_back(std::move(f));
+    }
+    return {};
+}
+
+std::string TempNameFor(const fs::path& final) {
+    static std::atomic<unsigned> counter{0};
+    fs::path temp = final;
+    temp += ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    return temp.string();
+}
+
+void RemoveAll(const std::vector<std::pair<fs::path, fs::path>>& temps) {
+    std::error_code ec;
+    for (auto& [temp, final] : temps) fs::remove(temp, ec);
+}
+
+// Fetches every file into a temporary beside its place, checks size and SHA-256, and only when
+// all of them passed renames them into place.
+Outcome RunDownload(const ContentSource& source, const fs::path& cache, const std::string& key,
+                    std::atomic<bool>& cancel, std::atomic<uint64_t>& done, std::atomic<uint64_t>& total) {
+    Outcome out;
+    out.error = FetchCatalog(source, &cancel, out.catalog);
+    if (!out.error.empty()) return out;
+    std::vector<CatalogFile> needed;
+    uint64_t bytes = 0;
+    out.error = FilesToFetch(*out.catalog, key, cache, needed, bytes);
+    if (!out.error.empty()) return out;
+    total = bytes;
+
+    std::vector<std::pair<fs::path, fs::path>> temps;
+    for (const CatalogFile& file : needed) {
+        fs::path final = cache / file.path;
+        std::error_code ec;
+        fs::create_directories(final.parent_path(), ec);
+        if (ec) {
+            RemoveAll(temps);
+            out.error = "cannot create " + final.parent_path().string() + ": " + ec.message();
+            return out;
+        }
+        fs::path temp = TempNameFor(final);
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(temp.c_str(), "wb"), std::fclose);
+        if (!stream) {
+            RemoveAll(temps);
+            out.error = "cannot write " + temp.string();
+            return out;
+        }
+        temps.emplace_back(temp, final);
+        Sha256 sha;
+        uint64_t received = 0;
+        bool tooLong = false;
+        bool writeFailed = false;
+        std::string error = source.Fetch(
+            file.path,
+            [&](const char* data, size_t size) {
+                received += size;
+                if (received > file.size) {
+                    tooLong = true;
+                    return false;
+                }
+                if (std::fwrite(data, 1, size, stream.get()) != size) {
+                    writeFailed = true;
+                    return false;
+                }
+                sha.Update(data, size);
+                done += size;
+                return true;
+            },
+            &cancel);
+        bool closed = std::fclose(stream.release()) == 0;
+        if (tooLong) error = "it is longer than the catalog's " + std::to_string(file.size) + " bytes";
+        if (writeFailed || !closed) error = "cannot write " + temp.string();
+        if (error.empty() && received != file.size)
+            error = "expected " + std::to_string(file.size) + " bytes, got " + std::to_string(received);
+        if (error.empty() && sha.FinishHex() != file.sha256) error = "its SHA-256 does not match the catalog";
+        if (!error.empty()) {
+            RemoveAll(temps);
+            out.error = "download of " + file.path + " failed: " + error;
+            return out;
+        }
+    }
+    for (size_t i = 0; i < temps.size(); ++i) {
+        std::error_code ec;
+        fs::rename(temps[i].first, temps[i].second, ec);
+        if (ec) {
+            RemoveAll({temps.begin() + static_cast<std::ptrdiff_t>(i), temps.end()});
+            out.error = "cannot place " + temps[i].second.string() + ": " + ec.message();
+            return out;
+        }
+    }
+    // The cached files are checked against this copy in later runs, before the source is reached.
+    try {
+        WriteFileAtomically(cache / "catalog.json", out.catalog->ToText());
+    } catch (const std::exception& e) {
+        out.error = e.what();
+        return out;
+    }
+    out.ok = true;
+    out.bytes = bytes;
+    return out;
+}
+
+// Trees load the record database only when one of their fields names a record, so content
+// without record references loads whatever the state of the records.
+class LazyRecords : public RecordResolver {
+public:
+    explicit LazyRecords(std::function<RecordDatabase&()> records) : _records(std::move(records)) {}
+    std::shared_ptr<Serializable> FindRecord(const std::string& id) const override {
+        return _records().FindRecord(id);
+    }
+
+private:
+    std::function<RecordDatabase&()> _records;
+};
+
+}  // namespace
+
+ContentService::ContentService(Application& app) : _app(app), _worker(std::make_unique<Worker>()) {
+    Configure({});
+    _pollHook = app.AddHook(FramePhase::FrameTasks, [this] { Poll(); }, -1000);
+    app.Scenes().SetContentSceneProvider([this](const std::string& key, Scene& scene) { BuildScene(key, scene); });
+}
+
+ContentService::~ContentService() {
+    _app.RemoveHook(_pollHook);
+    _app.Scenes().SetContentSceneProvider(nullptr);
+    _worker.reset();
+}
+
+fs::path ContentService::DefaultContentRoot() { return fs::path(CLAWDROP_SOURCE_DIR) / "content"; }
+
+void ContentService::Configure(ContentSettings settings) {
+    if (settings.contentRoot.empty()) settings.contentRoot = DefaultContentRoot();
+    if (settings.sourceUrl.empty()) settings.sourceUrl = "file://" + fs::absolute(settings.contentRoot).string();
+    _settings = std::move(settings);
+    _dataDir = _settings.dataDir;
+    _sourceCatalog.reset();
+    _knownCatalog.reset();
+    _records.reset();
+    ForgetLoadedContent();
+}
+
+fs::path ContentService::CacheFolder() const {
+    // Resolved late: asking SDL for the player's folder creates it, which a run that never
+    // touches the cache should not do.
+    if (_dataDir.empty()) _dataDir = DataFolder::Get();
+    return _dataDir / "ContentCache";
+}
+
+const ContentCatalog& ContentService::Catalog() {
+    if (_sourceCatalog) return *_sourceCatalog;
+    if (!_knownCatalog) {
+        for (const fs::path& path : {CacheFolder() / "catalog.json", _settings.contentRoot / "catalog.json"}) {
+            auto text = ReadTextFile(path);
+            if (!text) continue;
+            try {
+                _knownCatalog = std::make_shared<const ContentCatalog>(ContentCatalog::Parse(*text));
+                break;
+            } catch (const std::exception& e) {
+                Log::Warning(path.string() + ": " + e.what());
+            }
+        }
+        if (!_knownCatalog) _knownCatalog = std::make_shared<const ContentCatalog>();
+    }
+    return *_knownCatalog;
+}
+
+std::string ContentService::ReadFile(const std::string& relativePath) {
+    if (!IsSafeContentPath(relativePath))
+        throw LoadError(relativePath, "", "", "the path leaves the content folder");
+    if (const CatalogFile* entry = Catalog().FindFile(relativePath)) {
+        fs::path cached = CacheFolder() / relativePath;
+        std::error_code ec;
+        if (fs::exists(cached, ec)) {
+            auto bytes = ReadTextFile(cached);
+            if (bytes && bytes->size() == entry->size && Sha256::HexOf(*bytes) == entry->sha256) return *bytes;
+            Log::Warning("the cached " + relativePath + " does not match the catalog; using the installed file");
+        }
+    }
+    if (auto installed = ReadTextFile(_settings.contentRoot / relativePath)) return *installed;
+    throw LoadError(relativePath, "", "", "the file is neither in the content cache nor installed");
+}
+
+RecordDatabase& ContentService::Records() {
+    if (!_records) {
+        auto records = std::make_unique<RecordDatabase>();
+        records->LoadFolder(_settings.contentRoot / "records", "records");
+        _records = std::move(records);
+    }
+    return *_records;
+}
+
+std::shared_ptr<const Json> ContentService::TemplateDocument(const std::string& assetId) {
+    if (auto it = _templates.find(assetId); it != _templates.end()) return it->second;
+    std::string file = "templates/" + assetId + ".json";
+    if (assetId.empty() || !IsSafeContentPath(file))
+        throw LoadError(file, "", "", "'" + assetId + "' is not a template asset id");
+    std::string text = ReadFile(file);
+    std::shared_ptr<const Json> document;
+    try {
+        document = std::make_shared<const Json>(ParseJson(text));
+    } catch (const SerializationError& e) {
+        throw LoadError(file, "", "", e.Problem());
+    }
+    _templates.emplace(assetId, document);
+    return document;
+}
+
+GameObject* ContentService::Instantiate(const std::string& assetId, GameObject* parent) {
+    Scene& scene = parent ? *parent->GetScene() : _app.Scenes().ActiveScene();
+    std::shared_ptr<const Json> document = TemplateDocument(assetId);
+    LazyRecords records([this]() -> RecordDatabase& { return Records(); });
+    return ObjectTreeLoader::Instantiate(*document, "templates/" + assetId + ".json", scene, parent, &records);
+}
+
+GameObject* ContentService::InstantiateInScene(const std::string& assetId, Scene& scene) {
+    std::shared_ptr<const Json> document = TemplateDocument(assetId);
+    LazyRecords records([this]() -> RecordDatabase& { return Records(); });
+    return ObjectTreeLoader::Instantiate(*document, "templates/" + assetId + ".json", scene, nullptr, &records);
+}
+
+Task<GameObject*> ContentService::InstantiateAsync(const std::string& assetId, GameObject* parent) {
+    try {
+        return Task<GameObject*>::FromResult(Instantiate(assetId, parent));
+    } catch (...) {
+        return Task<GameObject*>::FromException(std::current_exception());
+    }
+}
+
+void ContentService::BuildScene(const std::string& key, Scene& scene) {
+    std::string file = "scenes/" + key + ".json";
+    if (key.empty() || !IsSafeContentPath(file)) throw LoadError(file, "", "", "'" + key + "' is not a scene key");
+    std::string text = ReadFile(file);
+    Json document;
+    try {
+        document = ParseJson(text);
+    } catch (const SerializationError& e) {
+        throw LoadError(file, "", "", e.Problem());
+    }
+    LazyRecords records([this]() -> RecordDatabase& { return Records(); });
+    ObjectTreeLoader::BuildScene(document, file, scene, &records);
+}
+
+void ContentService::Enqueue(const std::shared_ptr<ContentOperation>& op, Job job) {
+    {
+        std::lock_guard lock(_worker->mutex);
+        std::erase_if(_worker->live, [](auto& weak) { return weak.expired(); });
+        _worker->live.push_back(op);
+        _worker->jobs.push_back(std::move(job));
+    }
+    _worker->wake.notify_one();
+}
+
+std::shared_ptr<ContentOperation> ContentService::GetDownloadSize(const std::string& key) {
+    auto op = std::make_shared<ContentOperation>(ContentOperation::Kind::DownloadSize, key);
+    ContentSource source(_settings.sourceUrl);
+    fs::path cache = CacheFolder();
+    Enqueue(op, [this, source, cache, key, op]() -> std::function<void()> {
+        Outcome out;
+        out.error = FetchCatalog(source, &op->_cancel, out.catalog);
+        std::vector<CatalogFile> needed;
+        if (out.error.empty()) out.error = FilesToFetch(*out.catalog, key, cache, needed, out.bytes);
+        out.ok = out.error.empty();
+        return [this, op, out] {
+            if (out.catalog) _sourceCatalog = out.catalog;
+            op->Complete(out.ok, out.error, out.ok ? out.bytes : 0);
+        };
+    });
+    return op;
+}
+
+std::shared_ptr<ContentOperation> ContentService::ClearCache(const std::string& key) {
+    auto op = std::make_shared<ContentOperation>(ContentOperation::Kind::ClearCache, key);
+    fs::path cache = CacheFolder();
+    std::string error;
+    std::vector<CatalogFile> files;
+    try {
+        files = Catalog().FilesOf(key);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    Enqueue(op, [this, cache, files, error, op]() -> std::function<void()> {
+        std::string problem = error;
+        for (const CatalogFile& f : files) {
+            if (!problem.empty()) break;
+            std::error_code ec;
+            fs::remove(cache / f.path, ec);
+            if (ec) problem = "cannot remove the cached " + f.path + ": " + ec.message();
+        }
+        return [this, op, problem] {
+            ForgetLoadedContent();
+            op->Complete(problem.empty(), problem, 0);
+        };
+    });
+    return op;
+}
+
+std::shared_ptr<ContentOperation> ContentService::Download(const std::string& key) {
+    auto op = std::make_shared<ContentOperation>(ContentOperation::Kind::Download, key);
+    ContentSource source(_settings.sourceUrl);
+    fs::path cache = CacheFolder();
+    Enqueue(op, [this, source, cache, key, op]() -> std::function<void()> {
+        Outcome out = RunDownload(source, cache, key, op->_cancel, op->_bytesDone, op->_bytesTotal);
+        return [this, op, out] {
+            if (out.ok) {
+                _sourceCatalog = out.catalog;
+                ForgetLoadedContent();
+            }
+            std::string error = out.error;
+            if (!out.ok && op->IsReleased()) error = "the download was released before it finished";
+            op->Complete(out.ok, error, out.bytes);
+        };
+    });
+    return op;
+}
+
+void ContentService::Poll() {
+    std::vector<std::function<void()>> finished;
+    {
+        std::lock_guard lock(_worker->mutex);
+        finished.swap(_worker->finished);
+    }
+    for (auto& done : finished) done();
+}
+
+bool ContentService::Busy() const {
+    std::lock_guard lock(_worker->mutex);
+    return _worker->running || !_worker->jobs.empty() || !_worker->finished.empty();
+}
+
+void ContentService::ForgetLoadedContent() { _templates.clear(); }
+
+}  // namespace Engine

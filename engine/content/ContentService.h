@@ -1,0 +1,107 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "content/ContentCatalog.h"
+#include "content/ContentOperation.h"
+#include "core/Application.h"
+#include "serialization/Json.h"
+#include "serialization/RecordDatabase.h"
+#include "serialization/SerializationError.h"
+#include "serialization/TemplateRef.h"
+#include "tasks/Task.h"
+
+namespace Engine {
+
+class GameObject;
+class Scene;
+
+struct ContentSettings {
+    std::filesystem::path contentRoot;  // the installed content (empty: the source tree's content/)
+    std::string sourceUrl;              // downloads come from here (empty: file:// of contentRoot)
+    std::filesystem::path dataDir;      // the player's data folder (empty: DataFolder::Get())
+};
+
+// Content by key: scenes (content/scenes/<key>.json), object templates by asset id
+// (content/templates/<id>.json), records (content/records/), and downloads of content keys
+// into a cache in the player's data folder (<dataDir>/ContentCache).
+//
+// A file is read from the cache when the cached copy matches the catalog's SHA-256, else from
+// the installed content. Downloads check every file against the catalog and write it
+// atomically; a failed download replaces nothing. Made on first use; it installs itself as
+// the scene manager's content scene provider.
+class ContentService : public Service {
+public:
+    explicit ContentService(Application& app);
+    ~ContentService() override;
+
+    // Settings apply to operations started afterwards; cached templates and records are dropped.
+    void Configure(ContentSettings settings);
+    const ContentSettings& Settings() const { return _settings; }
+    std::filesystem::path CacheFolder() const;
+    static std::filesystem::path DefaultContentRoot();
+
+    // The catalog files are checked against: the source's (once an operation fetched it), else
+    // the cached copy of the last download's, else the installed one.
+    const ContentCatalog& Catalog();
+
+    // A content file's bytes (main thread). Throws LoadError when neither a verified cached
+    // copy nor the installed file exists, or the path leaves the content folder.
+    std::string ReadFile(const std::string& relativePath);
+
+    // The records under content/records/, loaded on first use.
+    RecordDatabase& Records();
+
+    // Builds a template's tree under parent (local placement) or at the root of the active
+    // scene; every object exists before the first Awake. Throws LoadError.
+    GameObject* Instantiate(const std::string& assetId, GameObject* parent = nullptr);
+    GameObject* Instantiate(const TemplateRef& ref, GameObject* parent = nullptr) {
+        return Instantiate(ref.AssetId(), parent);
+    }
+    GameObject* InstantiateInScene(const std::string& assetId, Scene& scene);
+    // The awaitable form: already complete when it returns (faulted on a load error), so a
+    // caller that awaits it goes on in the same step.
+    Task<GameObject*> InstantiateAsync(const std::string& assetId, GameObject* parent = nullptr);
+    Task<GameObject*> InstantiateAsync(const TemplateRef& ref, GameObject* parent = nullptr) {
+        return InstantiateAsync(ref.AssetId(), parent);
+    }
+
+    // The content scene provider: fills scene from scenes/<key>.json.
+    void BuildScene(const std::string& key, Scene& scene);
+
+    // The bytes a download of key would fetch: files missing from the cache or stale. Fails
+    // when the source cannot be reached or does not know the key.
+    std::shared_ptr<ContentOperation> GetDownloadSize(const std::string& key);
+    // Removes key's files from the cache; succeeds when none of them is left.
+    std::shared_ptr<ContentOperation> ClearCache(const std::string& key);
+    // Fetches key's missing and stale files into the cache.
+    std::shared_ptr<ContentOperation> Download(const std::string& key);
+    Task<bool> ClearCacheAsync(const std::string& key) { return ClearCache(key)->WhenDone(); }
+
+    // Delivers finished work on the main thread; runs in every frame (FrameTasks).
+    void Poll();
+    // Work queued, running, or finished but not yet delivered.
+    bool Busy() const;
+
+private:
+    struct Worker;
+    using Job = std::function<std::function<void()>()>;
+    void Enqueue(const std::shared_ptr<ContentOperation>& op, Job job);
+    std::shared_ptr<const Json> TemplateDocument(const std::string& assetId);
+    void ForgetLoadedContent();
+
+    Application& _app;
+    ContentSettings _settings;
+    mutable std::filesystem::path _dataDir;  // resolved on first use
+    std::unique_ptr<Worker> _worker;
+    Application::HookId _pollHook = 0;
+    std::shared_ptr<const ContentCatalog> _sourceCatalog;  // fetched this run
+    std::shared_ptr<const ContentCatalog> _knownCatalog;   // what Catalog() returns
+    std::unordered_map<std::string, std::shared_ptr<const Json>> _templates;
+    std::unique_ptr<RecordDatabase> _records;
+};
+
+}  // namespace Engine
