@@ -289,12 +289,21 @@ float Tween::Duration() const {
 TweenAwaiter Tween::operator co_await() const { return TweenAwaiter(*this); }
 TweenAwaiter Tween::Completion() const { return TweenAwaiter(*this); }
 
+Task<bool> Tween::AwaitCompletion() const {
+    TweenRunner* runner = Runner();
+    auto* r = runner ? runner->Find(*this) : nullptr;
+    if (!r) return Task<bool>::FromResult(false);
+    auto& completion = TweenRunner::ExtrasOf(*r).completion;
+    if (!completion) completion = std::make_unique<TaskCompletionSource<bool>>();
+    return completion->GetTask();
+}
+
 TweenAwaiter::~TweenAwaiter() {
     if (_waitId == 0) return;
     if (TweenRunner* runner = TweenRunner::FindBySerial(_tween._runner)) runner->CancelWait(_waitId);
 }
 
-bool TweenAwaiter::await_suspend(std::coroutine_handle<> handle) {
+bool TweenAwaiter::SuspendPlain(std::coroutine_handle<> handle) {
     TweenRunner* runner = _tween.Runner();
     if (!runner) return false;
     _waitId = runner->AddWait(_tween, this, handle);

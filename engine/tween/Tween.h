@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <type_traits>
 
 #include "core/AnimationCurve.h"
 #include "core/Math.h"
+#include "tasks/Task.h"
 #include "tween/Ease.h"
 
 namespace Engine {
@@ -117,9 +120,13 @@ public:
 
     // co_await tween: resumes when the tween ends; the result is true if it completed, false if
     // it was killed without completing or its target was destroyed. Awaiting a handle whose tween
-    // has already ended resumes at once with false.
+    // has already ended resumes at once with false. Works in engine tasks (resuming under the
+    // task's owner) and in any other coroutine.
     TweenAwaiter operator co_await() const;
     TweenAwaiter Completion() const;
+    // The same as a task, e.g. for co_await t.AwaitCompletion().WithCancellation(token) or
+    // WhenAll. Completed with false at once for a dead handle; canceled if the runner goes first.
+    Task<bool> AwaitCompletion() const;
 
     bool operator==(const Tween&) const = default;
     uint32_t Index() const { return _index; }
@@ -143,12 +150,27 @@ public:
     explicit TweenAwaiter(Tween tween) : _tween(tween) {}
     TweenAwaiter(const TweenAwaiter&) = delete;
     TweenAwaiter& operator=(const TweenAwaiter&) = delete;
-    TweenAwaiter(TweenAwaiter&& other) noexcept : _tween(other._tween), _completed(other._completed) {}
     ~TweenAwaiter();
 
     bool await_ready() const noexcept { return !_tween.IsActive(); }
-    bool await_suspend(std::coroutine_handle<> handle);
-    bool await_resume() const noexcept { return _completed; }
+    template <class P>
+    bool await_suspend(std::coroutine_handle<P> handle) {
+        if constexpr (std::is_base_of_v<detail::PromiseBase, P>) {
+            // An engine task waits the scheduler's way, so it resumes under its owner and dies
+            // with its scene.
+            _task = _tween.AwaitCompletion();
+            _inner.emplace(detail::TaskAccess::State(_task), false);
+            if (_inner->await_ready()) return false;
+            _inner->await_suspend(handle);
+            return true;
+        } else {
+            return SuspendPlain(handle);
+        }
+    }
+    bool await_resume() {
+        if (_inner) return _inner->await_resume();
+        return _completed;
+    }
 
     // Used by the runner.
     void Finish(bool completed) {
@@ -157,9 +179,13 @@ public:
     }
 
 private:
+    bool SuspendPlain(std::coroutine_handle<> handle);
+
     Tween _tween;
     uint64_t _waitId = 0;
     bool _completed = false;
+    Task<bool> _task;
+    std::optional<detail::TaskAwaiter<bool>> _inner;
 };
 
 }  // namespace Engine

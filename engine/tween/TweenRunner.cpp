@@ -321,6 +321,7 @@ void TweenRunner::End(uint32_t index, bool completed) {
             wait.awaiter->Finish(completed);
             wait.handle.resume();
         }
+        if (extras->completion) extras->completion->TrySetResult(completed);
     }
     if (_passDepth == 0) Compact();
 }

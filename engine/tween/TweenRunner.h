@@ -51,6 +51,7 @@ public:
         std::unique_ptr<AnimationCurve> curve;
         std::vector<Vector3> shakePoints;
         std::vector<uint64_t> waits;
+        std::unique_ptr<TaskCompletionSource<bool>> completion;
     };
     struct Record {
         uint32_t generation = 1;

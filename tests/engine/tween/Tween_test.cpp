@@ -6,6 +6,7 @@
 #include "core/Application.h"
 #include "core/GameObject.h"
 #include "core/Random.h"
+#include "tasks/Tasks.h"
 #include "tween/Tween.h"
 #include "tween/TweenRunner.h"
 
@@ -331,4 +332,37 @@ TEST_F(TweenTest, AwaitingResumesOnCompletionOrKillAndSurvivesADestroyedWaiter) 
     Flow fd = waitFor(a);
     EXPECT_EQ(resumed, 3);
     EXPECT_TRUE(fd.Done());
+}
+
+TEST_F(TweenTest, EngineTasksAwaitTweensAndTheirCompletionTasks) {
+    int resumed = 0;
+    std::vector<bool> results;
+    auto waitFor = [&](Tween t) -> Task<> {
+        results.push_back(co_await t);
+        ++resumed;
+    };
+    Tween a = Tween::Move(tr, {1.f, 0.f, 0.f}, 0.1f);
+    Task<> ta = waitFor(a);
+    Tween b = Tween::Delay(1.f);
+    Task<> tb = waitFor(b);
+    Frames(6);
+    EXPECT_TRUE(ta.IsSucceeded());
+    EXPECT_EQ(results, std::vector<bool>{true});
+    b.Kill();
+    Frames(1);
+    EXPECT_TRUE(tb.IsSucceeded());
+    EXPECT_EQ(results, (std::vector<bool>{true, false}));
+
+    // The completion task composes with the task library: a canceled wait leaves the tween running.
+    CancellationTokenSource source;
+    Tween c = Tween::Delay(1.f);
+    auto cancellable = [&](Tween t, CancellationToken token) -> Task<bool> {
+        co_return co_await t.AwaitCompletion().WithCancellation(token);
+    };
+    Task<bool> tc = cancellable(c, source.Token());
+    source.Cancel();
+    Frames(1);
+    EXPECT_TRUE(tc.IsCanceled());
+    EXPECT_TRUE(c.IsActive());
+    EXPECT_TRUE(Tween().AwaitCompletion().IsSucceeded());
 }
