@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "content/ComponentRegistry.h"
+
 namespace Engine {
+
+ENGINE_REGISTER_COMPONENT(AnimationEventRelay, "AnimationEventRelay");
 
 AnimationEventRelay::Id AnimationEventRelay::Register(const std::string& name, std::function<void()> callback) {
     return Register(name, std::function<void(const AnimationEvent&)>(

@@ -7,6 +7,7 @@
 #include "animation/AnimationEventRelay.h"
 #include "animation/AnimationService.h"
 #include "animation/IColorTarget.h"
+#include "content/ComponentRegistry.h"
 #include "core/Application.h"
 #include "core/GameObject.h"
 #include "core/Log.h"
@@ -70,6 +71,8 @@ void Write(Transform& t, IColorTarget* color, AnimatedProperty p, float v) {
     }
 }
 }  // namespace
+
+ENGINE_REGISTER_COMPONENT(Animator, "Animator");
 
 void Animator::Awake() {
     if (_registered) return;

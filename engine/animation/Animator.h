@@ -37,6 +37,12 @@ public:
     // Advances every playing graph, applies the pose, then dispatches the events crossed.
     void Tick(float dt);
 
+    template <class V>
+    void VisitFields(V& v) {
+        v("defaultClip", defaultClip);
+        v("playOnEnable", playOnEnable);
+    }
+
     void Awake() override;
     void OnEnable() override;
     void OnDestroy() override;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "content/ComponentRegistry.h"
 #include "core/Application.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
@@ -14,6 +15,8 @@ namespace {
 // agent a hair short forever.
 constexpr float kArriveEpsilon = 1e-4f;
 }  // namespace
+
+ENGINE_REGISTER_COMPONENT(NavAgent, "NavAgent");
 
 bool NavAgent::SetDestination(Vector3 destination) {
     if (!IsActiveAndEnabled()) return false;

@@ -38,6 +38,15 @@ public:
     void SetStopped(bool stopped) { isStopped = stopped; }
     bool IsStopped() const { return isStopped; }
 
+    template <class V>
+    void VisitFields(V& v) {
+        v("speed", speed);
+        v("stoppingDistance", stoppingDistance);
+        v("angularSpeed", angularSpeed);
+        v("updateRotation", updateRotation);
+        v("isStopped", isStopped);
+    }
+
     void OnEnable() override;
     void OnDisable() override;
     void FixedUpdate() override;

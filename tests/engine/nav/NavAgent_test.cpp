@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "content/ComponentRegistry.h"
 #include "core/Application.h"
 #include "core/GameObject.h"
 #include "nav/NavAgent.h"
@@ -90,4 +91,19 @@ TEST_F(NavTest, WithABodyItMovesTheBodyInThePhysicsStepAndPushesWhatItMeets) {
     EXPECT_NEAR(body.Position().x, 3.5f, 1e-3f);
     EXPECT_NEAR(enemy->transform().Position().x, 3.5f, 1e-3f);
     EXPECT_GT(crate->transform().Position().x, 4.f);  // shoved ahead of the agent
+}
+
+TEST(NavAgentContent, TemplatesSetItsFieldsByName) {
+    const ComponentRegistry::Entry* entry = ComponentRegistry::Find("NavAgent");
+    ASSERT_NE(entry, nullptr);
+    auto component = entry->create();
+    Json fields = Json::parse(R"({"speed": 1.25, "stoppingDistance": 0.75, "updateRotation": false})");
+    ReadState state({}, true);
+    entry->read(fields, *component, state);
+    auto& agent = dynamic_cast<NavAgent&>(*component);
+    EXPECT_EQ(agent.speed, 1.25f);
+    EXPECT_EQ(agent.stoppingDistance, 0.75f);
+    EXPECT_FALSE(agent.updateRotation);
+    ReadState check({}, false);
+    EXPECT_ANY_THROW(entry->read(Json::parse(R"({"speed": "fast"})"), *component, check));
 }
