@@ -1,0 +1,19 @@
+#pragma once
+#include "physics/Collider2D.h"
+
+namespace Engine {
+
+// Under a non-uniform scale the radius follows the larger axis.
+class CircleCollider2D : public Collider2D {
+public:
+    CircleCollider2D() = default;
+    explicit CircleCollider2D(float radius) : _radius(radius) {}
+    float Radius() const { return _radius; }
+    void SetRadius(float radius);
+    void BuildShapes(Vector2 scale, std::vector<ColliderShape2D>& out) const override;
+
+private:
+    float _radius = 0.5f;
+};
+
+}  // namespace Engine

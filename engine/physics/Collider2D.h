@@ -1,0 +1,90 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "core/Component.h"
+#include "physics/PhysicsTypes.h"
+
+class b2Body;
+class b2Fixture;
+
+namespace Engine {
+
+class PhysicsWorld;
+class Rigidbody2D;
+
+// One convex piece of a collider's outline, in its object's space with the object's scale applied
+// (not yet rotated or moved).
+struct ColliderShape2D {
+    bool circle = false;
+    Vector2 center;               // circle
+    float radius = 0.f;           // circle
+    std::vector<Vector2> points;  // convex polygon, 3..8 points
+};
+
+// Base of the 2D colliders. A collider belongs to the nearest Rigidbody2D on its object or an
+// ancestor; without one it is a static collider. Its layer is its object's layer. Disabling it
+// (or its object) takes it out of the world at once and reports the exits of its contacts.
+class Collider2D : public Component {
+public:
+    Collider2D();
+    ~Collider2D() override;
+
+    Vector2 Offset() const { return _offset; }
+    void SetOffset(Vector2 offset);
+    bool IsTrigger() const { return _isTrigger; }
+    void SetIsTrigger(bool trigger);
+    float Friction() const { return _friction; }
+    void SetFriction(float friction);
+    float Bounciness() const { return _bounciness; }
+    void SetBounciness(float bounciness);
+
+    // The body this collider moves with (null: static).
+    Rigidbody2D* AttachedRigidbody() const { return _rigidbody; }
+    // True while its shapes take part in the simulation (enabled, active, body simulated).
+    bool IsSimulating() const;
+    // The tight world box around the shapes at the transform's current pose.
+    Bounds2D Bounds() const;
+    bool OverlapPoint(Vector2 point) const;
+    // Whether the two colliders touch (as last reported by the contact callbacks).
+    bool IsTouching(const Collider2D& other) const;
+    bool IsTouchingLayers(uint32_t layerMask = LayerMask::All) const;
+    // Creation order; queries sort by it.
+    uint32_t Id() const { return _id; }
+
+    // The outline in the object's space, scaled by the given (lossy) scale.
+    virtual void BuildShapes(Vector2 scale, std::vector<ColliderShape2D>& out) const = 0;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+protected:
+    // Subclasses call this when a field that shapes the outline changes.
+    void ShapeChanged();
+
+private:
+    friend class PhysicsWorld;
+    friend class Rigidbody2D;
+
+    PhysicsWorld* _world = nullptr;  // set while registered
+    Rigidbody2D* _rigidbody = nullptr;
+    b2Body* _host = nullptr;       // the body holding the fixtures
+    bool _ownsHost = false;        // a static holder or a trigger carrier made for this collider
+    std::vector<b2Fixture*> _fixtures;
+    bool _loose = false;           // on another object than its body (or static): synced on its own
+    bool _carried = false;         // a trigger riding a carrier that follows a non-dynamic body
+    uint64_t _stamp = 0;
+    uint64_t _liveSince = 0;       // contact events older than this never reach it
+    Vector2 _builtScale{1.f, 1.f};
+    Vector2 _builtPosition;        // pose relative to the body when the fixtures were made
+    float _builtAngle = 0.f;
+
+    uint32_t _id;
+    Vector2 _offset;
+    bool _isTrigger = false;
+    float _friction = 0.4f;
+    float _bounciness = 0.f;
+};
+
+}  // namespace Engine
