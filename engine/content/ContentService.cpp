@@ -251,6 +251,7 @@ void ContentService::Configure(ContentSettings settings) {
     if (settings.sourceUrl.empty()) settings.sourceUrl = "file://" + fs::absolute(settings.contentRoot).string();
     _settings = std::move(settings);
     _dataDir = _settings.dataDir;
+    ++_generation;
     _sourceCatalog.reset();
     _knownCatalog.reset();
     _records.reset();
@@ -372,14 +373,14 @@ std::shared_ptr<ContentOperation> ContentService::GetDownloadSize(const std::str
     auto op = std::make_shared<ContentOperation>(ContentOperation::Kind::DownloadSize, key);
     ContentSource source(_settings.sourceUrl);
     fs::path cache = CacheFolder();
-    Enqueue(op, [this, source, cache, key, op]() -> std::function<void()> {
+    Enqueue(op, [this, source, cache, key, op, generation = _generation]() -> std::function<void()> {
         Outcome out;
         out.error = FetchCatalog(source, &op->_cancel, out.catalog);
         std::vector<CatalogFile> needed;
         if (out.error.empty()) out.error = FilesToFetch(*out.catalog, key, cache, needed, out.bytes);
         out.ok = out.error.empty();
-        return [this, op, out] {
-            if (out.catalog) _sourceCatalog = out.catalog;
+        return [this, op, out, generation] {
+            if (out.catalog && generation == _generation) _sourceCatalog = out.catalog;
             op->Complete(out.ok, out.error, out.ok ? out.bytes : 0);
         };
     });
@@ -416,11 +417,11 @@ std::shared_ptr<ContentOperation> ContentService::Download(const std::string& ke
     auto op = std::make_shared<ContentOperation>(ContentOperation::Kind::Download, key);
     ContentSource source(_settings.sourceUrl);
     fs::path cache = CacheFolder();
-    Enqueue(op, [this, source, cache, key, op]() -> std::function<void()> {
+    Enqueue(op, [this, source, cache, key, op, generation = _generation]() -> std::function<void()> {
         Outcome out = RunDownload(source, cache, key, op->_cancel, op->_bytesDone, op->_bytesTotal);
-        return [this, op, out] {
+        return [this, op, out, generation] {
             if (out.ok) {
-                _sourceCatalog = out.catalog;
+                if (generation == _generation) _sourceCatalog = out.catalog;
                 ForgetLoadedContent();
             }
             std::string error = out.error;

@@ -96,6 +96,7 @@ private:
     Application& _app;
     ContentSettings _settings;
     mutable std::filesystem::path _dataDir;  // resolved on first use
+    uint64_t _generation = 0;                // bumped by Configure: older work no longer informs the catalog
     std::unique_ptr<Worker> _worker;
     Application::HookId _pollHook = 0;
     std::shared_ptr<const ContentCatalog> _sourceCatalog;  // fetched this run

@@ -8,6 +8,7 @@
 #include "content/ComponentRegistry.h"
 #include "core/Application.h"
 #include "core/GameObject.h"
+#include "core/Log.h"
 #include "core/Scene.h"
 #include "serialization/JsonSerializer.h"
 #include "serialization/SerializationError.h"
@@ -36,6 +37,13 @@ struct NodeFields {
 };
 
 std::string ObjectSubject(const std::string& path) { return "object '" + path + "'"; }
+
+bool IsNodeKey(const std::string& key) {
+    for (const char* known :
+         {"name", "id", "active", "layer", "tag", "position", "rotation", "scale", "components", "children"})
+        if (key == known) return true;
+    return false;
+}
 
 class TreeBuild : public ObjectResolver {
 public:
@@ -78,6 +86,8 @@ public:
             throw LoadError(_file, subject, e.Path(), e.Problem());
         }
         if (fields.layer < 0 || fields.layer > 31) throw LoadError(_file, subject, "layer", "a layer is 0 to 31");
+        for (auto it = node.begin(); it != node.end(); ++it)
+            if (!IsNodeKey(it.key())) Log::Warning(_file + ": " + subject + ": unknown key '" + it.key() + "' is ignored");
 
         GameObject* object = _scene.CreateObject(name, parent);
         if (isRoot) {
