@@ -44,11 +44,13 @@ TweenRunner::TweenRunner(Application& app) : _app(app), _serial(++g_nextSerial) 
         UpdateFrame(t.deltaTime, t.unscaledDeltaTime);
     });
     _physicsHook = app.AddHook(FramePhase::FixedUpdate, [this] { UpdatePhysics(_app.Time().fixedDeltaTime); });
+    _unloadListener = app.Scenes().sceneUnloading.Add([this](Scene& scene) { KillOwnedBy(&scene); });
 }
 
 TweenRunner::~TweenRunner() {
     _app.RemoveHook(_frameHook);
     _app.RemoveHook(_physicsHook);
+    _app.Scenes().sceneUnloading.Remove(_unloadListener);
     // Waiting coroutines belong to their owners, who destroy them; they must not resume into a
     // runner that is gone.
     for (auto& [id, wait] : _waits) wait.awaiter->Finish(false);
@@ -86,6 +88,7 @@ Tween TweenRunner::Create(Kind kind, float duration, Transform* target) {
     r.state = State::Active;
     r.kind = kind;
     r.duration = std::max(0.f, duration);
+    r.owner = _app.CurrentOwner();
     if (target) {
         r.transform = target;
         r.life = target->gameObject().LifeFlag();
@@ -359,6 +362,18 @@ int TweenRunner::KillAllWithId(const void* id, bool complete) {
         ++killed;
     }
     return killed;
+}
+
+int TweenRunner::KillOwnedBy(const Scene* owner) {
+    if (!owner) return 0;
+    std::vector<Tween> owned;
+    for (uint32_t index : _active) {
+        const Record& r = _records[index];
+        if (r.state == State::Active && !r.hasLife && r.owner == owner) owned.push_back(Tween(_serial, index, r.generation));
+    }
+    for (const Tween& t : owned)
+        if (Find(t)) Kill(t._index, false);
+    return static_cast<int>(owned.size());
 }
 
 void TweenRunner::KillEverything() {

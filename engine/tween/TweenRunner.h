@@ -16,7 +16,9 @@ namespace Engine {
 // Owns and advances every tween: scaled and unscaled ones in the Tweens phase of the frame,
 // physics ones once per fixed step (after FixedUpdate callbacks, before the world steps).
 // Tweens advance in the order they were made; one made by a callback during an update first
-// advances in the next update of its kind.
+// advances in the next update of its kind. A tween without a target (a value tween that was
+// given no SetTarget) made while a scene's callback runs ends, uncompleted, when that scene
+// unloads: its setter most likely reaches into the scene.
 class TweenRunner : public Service {
 public:
     explicit TweenRunner(Application& app);
@@ -27,6 +29,7 @@ public:
     int RunningCount() const { return _runningCount; }
     int KillAllWithId(const void* id, bool complete);
     void KillEverything();
+    int KillOwnedBy(const Scene* owner);
 
     // Advances the tweens of the given kinds by their clock (the frame hooks call these).
     void UpdateFrame(float scaledDelta, float unscaledDelta);
@@ -78,6 +81,7 @@ public:
         Transform* transform = nullptr;
         std::weak_ptr<bool> life;
         const void* id = nullptr;
+        Scene* owner = nullptr;  // whose callback made it; ends with that scene unless it has a target
         std::unique_ptr<Extras> extras;
     };
     struct Wait {
@@ -120,6 +124,7 @@ private:
     bool _needsCompact = false;
     Application::HookId _frameHook = 0;
     Application::HookId _physicsHook = 0;
+    Event<Scene&>::Id _unloadListener = 0;
 };
 
 }  // namespace Engine

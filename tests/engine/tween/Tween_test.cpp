@@ -6,6 +6,7 @@
 #include "core/Application.h"
 #include "core/GameObject.h"
 #include "core/Random.h"
+#include "core/Scene.h"
 #include "tasks/Tasks.h"
 #include "tween/Tween.h"
 #include "tween/TweenRunner.h"
@@ -365,4 +366,27 @@ TEST_F(TweenTest, EngineTasksAwaitTweensAndTheirCompletionTasks) {
     EXPECT_TRUE(tc.IsCanceled());
     EXPECT_TRUE(c.IsActive());
     EXPECT_TRUE(Tween().AwaitCompletion().IsSucceeded());
+}
+
+TEST_F(TweenTest, AnUntargetedTweenMadeByASceneEndsWithThatScene) {
+    app.Scenes().RegisterBuiltInScene("Next", [](Scene&) {});
+    Scene& first = app.Scenes().ActiveScene();
+    int writes = 0;
+    Tween owned, targeted, global;
+    {
+        Application::OwnerScope scope(app, &first);  // as if made in one of the scene's callbacks
+        owned = Tween::Float(0.f, 1.f, 5.f, [&](float) { ++writes; });
+        GameObject* keeper = GameObject::Create("keeper");
+        GameObject::DontDestroyOnLoad(keeper);
+        targeted = Tween::Move(keeper->transform(), {1.f, 0.f, 0.f}, 5.f);
+    }
+    global = Tween::Delay(5.f);
+    app.Scenes().LoadScene("Next", SceneSource::BuiltIn);
+    app.RunFrames(3);
+    EXPECT_FALSE(owned.IsActive());
+    EXPECT_TRUE(targeted.IsActive());  // its target lives on, so it does too
+    EXPECT_TRUE(global.IsActive());
+    int seen = writes;
+    app.RunFrames(3);
+    EXPECT_EQ(writes, seen);
 }
