@@ -45,7 +45,8 @@ public:
     static std::filesystem::path DefaultContentRoot();
 
     // The catalog files are checked against: the source's (once an operation fetched it), else
-    // the cached copy of the last download's, else the installed one.
+    // the cached copy of the last download's, else the installed one. The reference holds until
+    // the next frame or Configure, whichever comes first.
     const ContentCatalog& Catalog();
 
     // A content file's bytes (main thread). Throws LoadError when neither a verified cached

@@ -10,7 +10,7 @@ namespace Engine {
 namespace {
 std::mutex g_mutex;
 std::filesystem::path g_folder;
-std::string g_organisation = "clawdrop";
+std::string g_organisation;  // none: the folder is named after the app alone
 std::string g_application = "clawdrop";
 }  // namespace
 
