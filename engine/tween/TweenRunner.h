@@ -1,7 +1,6 @@
 #pragma once
 #include <coroutine>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -88,6 +87,23 @@ public:
         std::coroutine_handle<> handle;
         TweenAwaiter* awaiter;
     };
+    // Records in fixed blocks: they stay in place while callbacks add tweens, and neighbours
+    // share cache lines as the update walks them.
+    class RecordStore {
+    public:
+        size_t size() const { return _size; }
+        Record& operator[](size_t i) { return _blocks[i >> kShift][i & kMask]; }
+        const Record& operator[](size_t i) const { return _blocks[i >> kShift][i & kMask]; }
+        void emplace_back() {
+            if ((_size >> kShift) == _blocks.size()) _blocks.push_back(std::make_unique<Record[]>(kBlock));
+            ++_size;
+        }
+
+    private:
+        static constexpr size_t kShift = 8, kBlock = size_t{1} << kShift, kMask = kBlock - 1;
+        std::vector<std::unique_ptr<Record[]>> _blocks;
+        size_t _size = 0;
+    };
 
     Tween Create(Kind kind, float duration, Transform* target);
     Record* Find(const Tween& t);
@@ -114,7 +130,7 @@ private:
 
     Application& _app;
     uint32_t _serial;
-    std::deque<Record> _records;  // a deque keeps records in place while callbacks add tweens
+    RecordStore _records;
     std::vector<uint32_t> _active;
     std::vector<uint32_t> _free;
     std::unordered_map<uint64_t, Wait> _waits;
