@@ -5,6 +5,7 @@
 
 #include "core/Event.h"
 #include "core/Math.h"
+#include "input/OwnedEvent.h"
 
 namespace Engine {
 
@@ -46,10 +47,11 @@ public:
     // Button press point.
     static constexpr float PressPoint = 0.5f;
 
-    // The callbacks get the action; read its value inside.
-    Event<InputAction&> started;
-    Event<InputAction&> performed;
-    Event<InputAction&> canceled;
+    // The callbacks get the action; read its value inside. Each runs under the task owner of
+    // the code that added it (see OwnedEvent).
+    OwnedEvent<InputAction&> started;
+    OwnedEvent<InputAction&> performed;
+    OwnedEvent<InputAction&> canceled;
 
     // Used by the map and the input system.
     void SetEnabled(bool enabled);

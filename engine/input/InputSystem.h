@@ -49,10 +49,11 @@ public:
     Vector2 PointerPosition() const { return _position; }
     bool IsPointerDown() const { return _pressed; }
 
-    // Raw pointer events, before the actions see them (the UI listens here).
-    Event<const PointerEvent&> pointerDown;
-    Event<const PointerEvent&> pointerMove;
-    Event<const PointerEvent&> pointerUp;
+    // Raw pointer events, before the actions see them (the UI listens here). Listeners run
+    // under the task owner of the code that added them.
+    OwnedEvent<const PointerEvent&> pointerDown;
+    OwnedEvent<const PointerEvent&> pointerMove;
+    OwnedEvent<const PointerEvent&> pointerUp;
 
     // Queued and applied in order in the next Input phase. Positions in screen pixels, y up.
     void InjectPointerDown(Vector2 position);

@@ -24,8 +24,11 @@ float PunchWave(float p, int swings, float elasticity) {
     return wave * (1.f - p);
 }
 
-void Invoke(const std::function<void()>& fn, const char* what) {
+// Callbacks run under the owner of the code that made the tween, so tasks they start belong
+// to the same scene.
+void Invoke(const std::function<void()>& fn, const char* what, Scene* owner) {
     if (!fn) return;
+    Application::OwnerScope scope(Application::Current(), owner);
     try {
         fn();
     } catch (const std::exception& e) {
@@ -151,7 +154,7 @@ void TweenRunner::Advance(uint32_t index, float dt) {
         if (last) {
             r.completedLoops = r.loops;
             ApplyFinal(r);
-            if (r.extras) Invoke(r.extras->onStepComplete, "step-complete");
+            if (r.extras) Invoke(r.extras->onStepComplete, "step-complete", r.owner);
             if (Alive(index, generation)) End(index, true);
             return;
         }
@@ -159,7 +162,7 @@ void TweenRunner::Advance(uint32_t index, float dt) {
         // A zero-length cycle would spin forever: play one cycle per update.
         r.elapsed = r.duration > 0.f ? r.elapsed - r.duration : 0.f;
         if (r.extras && r.extras->onStepComplete) {
-            Invoke(r.extras->onStepComplete, "step-complete");
+            Invoke(r.extras->onStepComplete, "step-complete", r.owner);
             if (!Alive(index, generation)) return;
         }
         if (r.duration <= 0.f) break;
@@ -167,7 +170,7 @@ void TweenRunner::Advance(uint32_t index, float dt) {
     float t = r.duration > 0.f ? r.elapsed / r.duration : 1.f;
     if (r.loopType == LoopType::Yoyo && (r.completedLoops & 1)) t = 1.f - t;
     Apply(r, Eased(r, t));
-    if (r.extras && r.extras->onUpdate) Invoke(r.extras->onUpdate, "update");
+    if (r.extras && r.extras->onUpdate) Invoke(r.extras->onUpdate, "update", r.owner);
 }
 
 float TweenRunner::Eased(const Record& r, float t) const {
@@ -313,9 +316,10 @@ void TweenRunner::End(uint32_t index, bool completed) {
     --_runningCount;
     _needsCompact = true;
     std::unique_ptr<Extras> extras = std::move(r.extras);
+    Scene* owner = r.owner;
     if (extras) {
-        if (completed) Invoke(extras->onComplete, "complete");
-        Invoke(extras->onKill, "kill");
+        if (completed) Invoke(extras->onComplete, "complete", owner);
+        Invoke(extras->onKill, "kill", owner);
         for (uint64_t id : extras->waits) {
             auto it = _waits.find(id);
             if (it == _waits.end()) continue;
@@ -368,8 +372,11 @@ int TweenRunner::KillOwnedBy(const Scene* owner) {
     if (!owner) return 0;
     std::vector<Tween> owned;
     for (uint32_t index : _active) {
-        const Record& r = _records[index];
-        if (r.state == State::Active && !r.hasLife && r.owner == owner) owned.push_back(Tween(_serial, index, r.generation));
+        Record& r = _records[index];
+        if (r.state != State::Active || r.owner != owner) continue;
+        // A tween whose target lives on outlives the scene; its callbacks now belong to the application.
+        if (r.hasLife) r.owner = nullptr;
+        else owned.push_back(Tween(_serial, index, r.generation));
     }
     for (const Tween& t : owned)
         if (Find(t)) Kill(t._index, false);

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Application.h"
+#include "core/Scene.h"
 #include "input/InputSystem.h"
 
 using namespace Engine;
@@ -147,6 +148,27 @@ TEST_F(InputTest, InjectedKeysFeedTheKeyboardForOneFrameEdges) {
     app.RunFrames(1);
     EXPECT_TRUE(app.GetKeyboard().IsDown(SDL_SCANCODE_X));
     EXPECT_FALSE(app.GetKeyboard().WasPressedThisFrame(SDL_SCANCODE_X));
+}
+
+TEST_F(InputTest, CallbacksRunUnderTheOwnerThatSubscribedThemUntilItsSceneGoes) {
+    app.Scenes().RegisterBuiltInScene("Next", [](Scene&) {});
+    Scene* gameplay = &app.Scenes().ActiveScene();
+    std::vector<Scene*> owners;
+    {
+        Application::OwnerScope scope(app, gameplay);  // subscribing from a scene component
+        press.performed.Add([&](InputAction&) { owners.push_back(app.CurrentOwner()); });
+    }
+    press.performed.Add([&](InputAction&) { owners.push_back(app.CurrentOwner()); });
+    input.InjectPointerDown({1.f, 1.f});
+    app.RunFrames(1);
+    EXPECT_EQ(owners, (std::vector<Scene*>{gameplay, nullptr}));
+    app.Scenes().LoadScene("Next", SceneSource::BuiltIn);
+    app.RunFrames(2);
+    owners.clear();
+    input.InjectPointerUp({1.f, 1.f});
+    input.InjectPointerDown({1.f, 1.f});
+    app.RunFrames(1);
+    EXPECT_EQ(owners, (std::vector<Scene*>{nullptr, nullptr}));
 }
 
 TEST(InputSdl, MouseAndFingerEventsBecomeOnePointerAndQuitEndsTheApp) {

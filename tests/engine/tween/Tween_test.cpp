@@ -390,3 +390,15 @@ TEST_F(TweenTest, AnUntargetedTweenMadeByASceneEndsWithThatScene) {
     app.RunFrames(3);
     EXPECT_EQ(writes, seen);
 }
+
+TEST_F(TweenTest, CallbacksRunUnderTheSceneThatMadeTheTween) {
+    Scene* scene = &app.Scenes().ActiveScene();
+    std::vector<Scene*> owners;
+    {
+        Application::OwnerScope scope(app, scene);
+        Tween::Move(tr, {1.f, 0.f, 0.f}, 0.05f).OnComplete([&] { owners.push_back(app.CurrentOwner()); });
+    }
+    Tween::Delay(0.05f).OnComplete([&] { owners.push_back(app.CurrentOwner()); });
+    Frames(3);
+    EXPECT_EQ(owners, (std::vector<Scene*>{scene, nullptr}));
+}
