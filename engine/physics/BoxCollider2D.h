@@ -10,6 +10,12 @@ public:
     Vector2 Size() const { return _size; }
     void SetSize(Vector2 size);
     void BuildShapes(Vector2 scale, std::vector<ColliderShape2D>& out) const override;
+    template <class V>
+    void VisitFields(V& v) {
+        Collider2D::VisitFields(v);
+        v("size", _size);
+    }
+    std::string TypeName() const override { return "BoxCollider2D"; }
 
 private:
     Vector2 _size{1.f, 1.f};

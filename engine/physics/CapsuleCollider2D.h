@@ -16,6 +16,13 @@ public:
     CapsuleDirection2D Direction() const { return _direction; }
     void SetDirection(CapsuleDirection2D direction);
     void BuildShapes(Vector2 scale, std::vector<ColliderShape2D>& out) const override;
+    template <class V>
+    void VisitFields(V& v) {
+        Collider2D::VisitFields(v);
+        v("size", _size);
+        v("direction", _direction);
+    }
+    std::string TypeName() const override { return "CapsuleCollider2D"; }
 
 private:
     Vector2 _size{0.5f, 1.f};

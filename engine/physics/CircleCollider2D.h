@@ -11,6 +11,12 @@ public:
     float Radius() const { return _radius; }
     void SetRadius(float radius);
     void BuildShapes(Vector2 scale, std::vector<ColliderShape2D>& out) const override;
+    template <class V>
+    void VisitFields(V& v) {
+        Collider2D::VisitFields(v);
+        v("radius", _radius);
+    }
+    std::string TypeName() const override { return "CircleCollider2D"; }
 
 private:
     float _radius = 0.5f;

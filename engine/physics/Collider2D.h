@@ -52,6 +52,15 @@ public:
     // Creation order; queries sort by it.
     uint32_t Id() const { return _id; }
 
+    // Content fields, read before the collider enters the world.
+    template <class V>
+    void VisitFields(V& v) {
+        v("offset", _offset);
+        v("isTrigger", _isTrigger);
+        v("friction", _friction);
+        v("bounciness", _bounciness);
+    }
+
     // The outline in the object's space, scaled by the given (lossy) scale.
     virtual void BuildShapes(Vector2 scale, std::vector<ColliderShape2D>& out) const = 0;
 

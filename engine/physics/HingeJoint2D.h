@@ -17,6 +17,16 @@ public:
     JointAngleLimits2D Limits() const { return _limits; }
     void SetLimits(JointAngleLimits2D limits);
 
+    template <class V>
+    void VisitFields(V& v) {
+        Joint2D::VisitFields(v);
+        v("useMotor", _useMotor);
+        v("motor", _motor);
+        v("useLimits", _useLimits);
+        v("limits", _limits);
+    }
+    std::string TypeName() const override { return "HingeJoint2D"; }
+
     float JointAngle() const;  // degrees
     float JointSpeed() const;  // degrees per second
 

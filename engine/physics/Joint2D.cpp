@@ -16,6 +16,8 @@ Joint2D::~Joint2D() {
 
 void Joint2D::OnEnable() {
     auto& world = Application::Current().GetService<PhysicsWorld>();
+    // A connected body set by content arrives through the handle alone.
+    if (!_hasConnected && _connected.Get()) _hasConnected = true;
     if (!_world) {
         _world = &world;
         world._joints.push_back(this);

@@ -42,6 +42,15 @@ public:
     Vector2 ReactionForce() const;
     float ReactionTorque() const;
 
+    template <class V>
+    void VisitFields(V& v) {
+        v("connectedBody", _connected);
+        v("enableCollision", _enableCollision);
+        v("anchor", _anchor);
+        v("connectedAnchor", _connectedAnchor);
+        v("autoConfigureConnectedAnchor", _autoConfigure);
+    }
+
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;

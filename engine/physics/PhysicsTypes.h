@@ -76,4 +76,21 @@ struct JointTranslationLimits2D {
     float max = 0.f;
 };
 
+// Content field lists of the value types above.
+template <class V>
+void VisitFields(V& v, JointMotor2D& value) {
+    v("motorSpeed", value.motorSpeed);
+    v("maxMotorTorque", value.maxMotorTorque);
+}
+template <class V>
+void VisitFields(V& v, JointAngleLimits2D& value) {
+    v("min", value.min);
+    v("max", value.max);
+}
+template <class V>
+void VisitFields(V& v, JointTranslationLimits2D& value) {
+    v("min", value.min);
+    v("max", value.max);
+}
+
 }  // namespace Engine

@@ -3,15 +3,34 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/ComponentRegistry.h"
 #include "core/GameObject.h"
+#include "physics/BoxCollider2D.h"
+#include "physics/CapsuleCollider2D.h"
+#include "physics/CircleCollider2D.h"
 #include "physics/Collider2D.h"
+#include "physics/FixedJoint2D.h"
+#include "physics/HingeJoint2D.h"
 #include "physics/Joint2D.h"
+#include "physics/PolygonCollider2D.h"
+#include "physics/SliderJoint2D.h"
 #include "physics/PhysicsNative.h"
 #include "physics/Rigidbody2D.h"
 
 namespace Engine {
 
 using namespace PhysicsNative;
+
+// Here rather than beside each type: every physics component links this file in, so templates
+// can name any of them even when no code mentions that type.
+ENGINE_REGISTER_COMPONENT(Rigidbody2D, "Rigidbody2D");
+ENGINE_REGISTER_COMPONENT(BoxCollider2D, "BoxCollider2D");
+ENGINE_REGISTER_COMPONENT(CircleCollider2D, "CircleCollider2D");
+ENGINE_REGISTER_COMPONENT(PolygonCollider2D, "PolygonCollider2D");
+ENGINE_REGISTER_COMPONENT(CapsuleCollider2D, "CapsuleCollider2D");
+ENGINE_REGISTER_COMPONENT(HingeJoint2D, "HingeJoint2D");
+ENGINE_REGISTER_COMPONENT(SliderJoint2D, "SliderJoint2D");
+ENGINE_REGISTER_COMPONENT(FixedJoint2D, "FixedJoint2D");
 
 namespace {
 
@@ -170,7 +189,6 @@ void PhysicsWorld::AddBody(Rigidbody2D& rb) {
     def.linearDamping = rb._drag;
     def.angularDamping = rb._angularDrag;
     def.gravityScale = rb._gravityScale;
-    def.bullet = rb._collisionDetection == CollisionDetectionMode2D::Continuous;
     def.fixedRotation = rb.FreezeRotation();
     def.enabled = false;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&rb);
@@ -193,6 +211,7 @@ void PhysicsWorld::RemoveBody(Rigidbody2D& rb) {
         EraseValue(_movers, &rb);
         rb._moving = false;
     }
+
     std::vector<Collider2D*> colliders = rb._colliders;
     for (Collider2D* c : colliders) DetachCollider(*c);
     if (rb._freezeJoint) {
@@ -204,6 +223,7 @@ void PhysicsWorld::RemoveBody(Rigidbody2D& rb) {
     b2Body* body = rb._body;
     rb._body = nullptr;
     if (body) _world->DestroyBody(body);
+    rb.UpdateSweep();
     EraseValue(_bodies, &rb);
     rb._world = nullptr;
     // Colliders that stay behind fall to the next body up, or become static.
@@ -643,6 +663,16 @@ void PhysicsWorld::PrepareMoves(float dt) {
     }
 }
 
+void PhysicsWorld::PrepareSweeps(float dt) {
+    for (Rigidbody2D* rb : _sweptBodies) {
+        b2Body* body = rb->_body;
+        if (!body->IsAwake() || !body->IsEnabled()) continue;
+        float speed = body->GetLinearVelocity().Length() + std::fabs(body->GetAngularVelocity()) * rb->_reach;
+        bool fast = speed * dt > 0.5f * rb->_thickness;
+        if (body->IsBullet() != fast) body->SetBullet(fast);
+    }
+}
+
 void PhysicsWorld::FinishMoves() {
     for (Rigidbody2D* rb : _movers) {
         if (b2Body* body = rb->_body; body && body->IsEnabled()) {
@@ -686,6 +716,7 @@ void PhysicsWorld::Simulate(float dt) {
     RetryPendingJoints();
     SyncTransforms();
     PrepareMoves(dt);
+    PrepareSweeps(dt);
     for (Collider2D* c : _carriedColliders) {
         b2Body* owner = c->_rigidbody->_body;
         c->_host->SetLinearVelocity(owner->GetLinearVelocity());

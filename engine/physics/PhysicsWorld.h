@@ -124,6 +124,7 @@ private:
     void SyncBody(Rigidbody2D& body);
     void SyncLooseCollider(Collider2D& collider);
     void PrepareMoves(float dt);
+    void PrepareSweeps(float dt);
     void FinishMoves();
     void WriteBack();
     void ResolveLimbo();
@@ -162,6 +163,7 @@ private:
     std::vector<Collider2D*> _looseColliders;
     std::vector<Collider2D*> _carriedColliders;
     std::vector<Rigidbody2D*> _movers;
+    std::vector<Rigidbody2D*> _sweptBodies;
     std::vector<Joint2D*> _pendingJoints;
     std::vector<Joint2D*> _joints;
     std::vector<Joint2D*> _deferredJoints;

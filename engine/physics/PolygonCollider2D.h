@@ -14,6 +14,12 @@ public:
     const std::vector<Vector2>& Points() const { return _points; }
     void SetPoints(std::vector<Vector2> points);
     void BuildShapes(Vector2 scale, std::vector<ColliderShape2D>& out) const override;
+    template <class V>
+    void VisitFields(V& v) {
+        Collider2D::VisitFields(v);
+        v("points", _points);
+    }
+    std::string TypeName() const override { return "PolygonCollider2D"; }
 
 private:
     std::vector<Vector2> _points;

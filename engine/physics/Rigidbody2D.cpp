@@ -67,7 +67,10 @@ void Rigidbody2D::RefreshInWorld() {
 }
 
 void Rigidbody2D::ApplyMass() {
-    if (!_body || _type != RigidbodyType2D::Dynamic) return;
+    if (!_body || _type != RigidbodyType2D::Dynamic) {
+        UpdateSweep();
+        return;
+    }
     _body->ResetMassData();
     b2MassData data;
     _body->GetMassData(&data);
@@ -81,6 +84,45 @@ void Rigidbody2D::ApplyMass() {
         data.I = mass * kBareInertiaPerMass;
     }
     _body->SetMassData(&data);
+    UpdateSweep();
+}
+
+void Rigidbody2D::UpdateSweep() {
+    bool wanted = _body && _world && _type == RigidbodyType2D::Dynamic &&
+                  _collisionDetection == CollisionDetectionMode2D::Continuous;
+    if (wanted != _swept) {
+        _swept = wanted;
+        if (wanted)
+            _world->_sweptBodies.push_back(this);
+        else
+            _world->_sweptBodies.erase(std::find(_world->_sweptBodies.begin(), _world->_sweptBodies.end(), this));
+    }
+    if (!wanted) {
+        if (_body) _body->SetBullet(false);
+        return;
+    }
+    // Sizes in the body's frame, for the per-step choice of sweeping.
+    b2Vec2 center = _body->GetLocalCenter();
+    float thickness = b2_maxFloat, reach = 0.f;
+    for (b2Fixture* f = _body->GetFixtureList(); f; f = f->GetNext()) {
+        const b2Shape* shape = f->GetShape();
+        if (shape->GetType() == b2Shape::e_circle) {
+            auto* circle = static_cast<const b2CircleShape*>(shape);
+            thickness = std::min(thickness, 2.f * circle->m_radius);
+            reach = std::max(reach, b2Distance(circle->m_p, center) + circle->m_radius);
+        } else if (shape->GetType() == b2Shape::e_polygon) {
+            auto* polygon = static_cast<const b2PolygonShape*>(shape);
+            b2Vec2 lo(b2_maxFloat, b2_maxFloat), hi(-b2_maxFloat, -b2_maxFloat);
+            for (int i = 0; i < polygon->m_count; ++i) {
+                lo = b2Min(lo, polygon->m_vertices[i]);
+                hi = b2Max(hi, polygon->m_vertices[i]);
+                reach = std::max(reach, b2Distance(polygon->m_vertices[i], center));
+            }
+            thickness = std::min(thickness, std::min(hi.x - lo.x, hi.y - lo.y));
+        }
+    }
+    _thickness = thickness == b2_maxFloat ? 0.f : thickness;
+    _reach = reach;
 }
 
 // The native world has no axis freezes: a dynamic body frozen on one axis rides a line joint to
@@ -144,7 +186,6 @@ void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
     for (Collider2D* c : triggers) _world->RebuildCollider(*c, true);
     --_world->_keepContacts;
     ApplyMass();
-    _body->SetBullet(_collisionDetection == CollisionDetectionMode2D::Continuous);
     ApplyConstraints();
     _world->_findNewContacts = true;
 }
@@ -257,7 +298,7 @@ void Rigidbody2D::SetAngularDrag(float drag) {
 
 void Rigidbody2D::SetCollisionDetection(CollisionDetectionMode2D mode) {
     _collisionDetection = mode;
-    if (_body) _body->SetBullet(mode == CollisionDetectionMode2D::Continuous);
+    UpdateSweep();
 }
 
 void Rigidbody2D::SetConstraints(RigidbodyConstraints2D constraints) {

@@ -50,6 +50,9 @@ public:
     void SetDrag(float drag);
     float AngularDrag() const { return _angularDrag; }
     void SetAngularDrag(float drag);
+    // Continuous: never passes through another body in one step. The body is swept against
+    // static and kinematic shapes always, and against other dynamic bodies in the steps where it
+    // moves more than half its thickness (sweeping a resting pile costs many times the step).
     CollisionDetectionMode2D CollisionDetection() const { return _collisionDetection; }
     void SetCollisionDetection(CollisionDetectionMode2D mode);
     RigidbodyConstraints2D Constraints() const { return _constraints; }
@@ -75,6 +78,21 @@ public:
 
     b2Body* NativeBody() const { return _body; }
 
+    // Content fields, read before the body enters the world.
+    template <class V>
+    void VisitFields(V& v) {
+        v("bodyType", _type);
+        v("simulated", _simulated);
+        v("mass", _mass);
+        v("gravityScale", _gravityScale);
+        v("drag", _drag);
+        v("angularDrag", _angularDrag);
+        v("collisionDetection", _collisionDetection);
+        v("constraints", _constraints);
+        v("velocity", _velocity);
+    }
+    std::string TypeName() const override { return "Rigidbody2D"; }
+
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
@@ -87,6 +105,7 @@ private:
     bool WantsWorld() const { return _simulated && IsActiveAndEnabled(); }
     void ApplyMass();
     void ApplyConstraints();
+    void UpdateSweep();
     void RefreshInWorld();
 
     PhysicsWorld* _world = nullptr;
@@ -101,6 +120,9 @@ private:
     Vector2 _heldVelocity;
     float _heldAngularVelocity = 0.f;
     bool _moving = false;  // in the world's list of bodies moved this step
+    bool _swept = false;   // in the world's list of continuous bodies
+    float _thickness = 0.f;  // smallest extent of its shapes
+    float _reach = 0.f;      // farthest shape point from the centre of mass
 
     RigidbodyType2D _type = RigidbodyType2D::Dynamic;
     bool _simulated = true;

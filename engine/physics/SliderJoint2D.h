@@ -20,6 +20,17 @@ public:
     JointTranslationLimits2D Limits() const { return _limits; }
     void SetLimits(JointTranslationLimits2D limits);
 
+    template <class V>
+    void VisitFields(V& v) {
+        Joint2D::VisitFields(v);
+        v("angle", _angle);
+        v("useMotor", _useMotor);
+        v("motor", _motor);
+        v("useLimits", _useLimits);
+        v("limits", _limits);
+    }
+    std::string TypeName() const override { return "SliderJoint2D"; }
+
     float JointTranslation() const;
     float JointSpeed() const;
 
