@@ -20,6 +20,7 @@ void OffscreenRenderer::Resize(int width, int height) {
 
 Canvas& OffscreenRenderer::BeginFrame() {
     _canvas.ResetState();
+    _canvas.BeginBatch();
     return _canvas;
 }
 
@@ -72,6 +73,7 @@ Canvas& WindowRenderer::BeginFrame() {
 }
 
 void WindowRenderer::Present() {
+    _canvas.Flush();
     if (!_renderer) return;
     if (!_texture || _textureWidth != Width() || _textureHeight != Height()) {
         if (_texture) SDL_DestroyTexture(_texture);

@@ -25,8 +25,10 @@ public:
     int Height() const { return _frame.Height(); }
     void Resize(int width, int height);
 
-    // Readies the frame (a window picks up its current size) and returns the canvas over it.
+    // Readies the frame (a window picks up its current size) and returns the canvas over it; what is
+    // drawn is recorded and lands in the frame at EndFrame.
     virtual Canvas& BeginFrame();
+    void EndFrame() { _canvas.Flush(); }
     // Shows the frame (nothing off-screen).
     virtual void Present() {}
 

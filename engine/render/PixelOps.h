@@ -5,7 +5,7 @@
 namespace Engine::PixelOps {
 
 // Every channel times k / 255, rounded.
-inline uint32_t Scale(uint32_t c, uint32_t k) {
+[[gnu::always_inline]] inline uint32_t Scale(uint32_t c, uint32_t k) {
     uint32_t rb = (c & 0x00FF00FFu) * k;
     uint32_t ag = ((c >> 8) & 0x00FF00FFu) * k;
     rb = ((rb + 0x00800080u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
@@ -24,7 +24,7 @@ inline uint32_t Multiply(uint32_t x, uint32_t y) {
 }
 
 // src over dst, both premultiplied.
-inline void BlendOver(uint32_t& dst, uint32_t src) {
+[[gnu::always_inline]] inline void BlendOver(uint32_t& dst, uint32_t src) {
     uint32_t sa = src >> 24;
     if (sa == 255) {
         dst = src;

@@ -248,7 +248,9 @@ void RenderService::RenderFrame() {
                 _textureCanvas = std::make_unique<SoftwareCanvas>(target->GetImage());
             else
                 _textureCanvas->Retarget(target->GetImage());
+            _textureCanvas->BeginBatch();
             RenderCamera(*c, *_textureCanvas, target->Width(), target->Height());
+            _textureCanvas->Flush();
             target->MarkRendered();
         } else {
             if (!screenCleared && c->clearFlags != CameraClearFlags::SolidColor) frame.Clear(Color::Black());
@@ -265,6 +267,7 @@ void RenderService::RenderFrame() {
         Log::Error(std::string("Render: overlay drawing failed: ") + e.what());
     }
     _backend->FrameCanvas().ResetState();
+    _backend->EndFrame();
     _backend->Present();
     ++_framesRendered;
 }

@@ -1,7 +1,14 @@
 #include "render/SoftwareCanvas.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <variant>
 
 #include "render/PixelOps.h"
 #include "render/TextCache.h"
@@ -11,8 +18,6 @@ namespace Engine {
 using namespace PixelOps;
 
 namespace {
-
-constexpr int kTile = 8;
 
 struct Local {
     float x, y;
@@ -28,6 +33,43 @@ inline float SegmentDistance(float px, float py, Vector2 a, Vector2 b) {
     return Length(pax - bax * h, pay - bay * h);
 }
 
+// Row spans. A row of pixels is the line B + t S in the shape's coordinates (t = pixel index). Each
+// helper narrows [t0, t1] to where the line is inside a simple region; false when it misses it.
+struct Span {
+    float t0 = -1e30f, t1 = 1e30f;
+    bool Slab(float b, float s, float lo, float hi) {
+        if (std::fabs(s) < 1e-12f) return b >= lo && b <= hi;
+        float a = (lo - b) / s, c = (hi - b) / s;
+        if (a > c) std::swap(a, c);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, c);
+        return t0 <= t1;
+    }
+    bool Box(Vector2 B, Vector2 S, float cx, float cy, float hx, float hy) {
+        if (hx < 0.f || hy < 0.f) return false;
+        return Slab(B.x - cx, S.x, -hx, hx) && Slab(B.y - cy, S.y, -hy, hy);
+    }
+    // Inside the circle (or, pre-scaled, the ellipse) of radius r at c.
+    bool Disc(Vector2 B, Vector2 S, float cx, float cy, float r) {
+        if (r <= 0.f) return false;
+        float dx = B.x - cx, dy = B.y - cy;
+        float a = S.x * S.x + S.y * S.y;
+        if (a < 1e-20f) return dx * dx + dy * dy <= r * r;
+        float b = S.x * dx + S.y * dy, c = dx * dx + dy * dy - r * r;
+        float disc = b * b - a * c;
+        if (disc < 0.f) return false;
+        float q = std::sqrt(disc);
+        t0 = std::max(t0, (-b - q) / a);
+        t1 = std::min(t1, (-b + q) / a);
+        return t0 <= t1;
+    }
+    // The hull of this span and another (both parts of one convex region).
+    void Join(const Span& o) {
+        t0 = std::min(t0, o.t0);
+        t1 = std::max(t1, o.t1);
+    }
+};
+
 // Signed distances in the shape's own coordinates; negative inside.
 struct RectSdf {
     float cx, cy, hw, hh;
@@ -36,6 +78,9 @@ struct RectSdf {
         float ox = std::max(qx, 0.f), oy = std::max(qy, 0.f);
         return Length(ox, oy) + std::min(std::max(qx, qy), 0.f);
     }
+    // Where the row is within grow of the shape (grow < 0: at least -grow deep), never wider than that
+    // when shrinking and never narrower when growing.
+    bool RowSpan(Vector2 B, Vector2 S, float grow, Span& out) const { return out.Box(B, S, cx, cy, hw + grow, hh + grow); }
 };
 
 struct RoundedRectSdf {
@@ -48,11 +93,37 @@ struct RoundedRectSdf {
         float ox = std::max(qx, 0.f), oy = std::max(qy, 0.f);
         return Length(ox, oy) + std::min(std::max(qx, qy), 0.f) - rad;
     }
+    // {d <= grow} of a box with every corner of radius rad is the core box grown by a disc of
+    // rad + grow: two bands and four corner discs, a convex union whose row span is their hull.
+    // A smaller radius gives a larger shape, so the smallest radius bounds from outside and the
+    // largest from inside.
+    bool RowSpan(Vector2 B, Vector2 S, float grow, Span& out) const {
+        float rad = grow >= 0.f ? std::min({r[0], r[1], r[2], r[3]}) : std::max({r[0], r[1], r[2], r[3]});
+        float reach = rad + grow;
+        if (reach <= 0.f) return out.Box(B, S, cx, cy, hw + grow, hh + grow);
+        float ix = hw - rad, iy = hh - rad;
+        Span hull;
+        hull.t0 = 1e30f;
+        hull.t1 = -1e30f;
+        Span piece = out;
+        if (piece.Box(B, S, cx, cy, hw + grow, iy)) hull.Join(piece);
+        piece = out;
+        if (piece.Box(B, S, cx, cy, ix, hh + grow)) hull.Join(piece);
+        for (float sx : {-1.f, 1.f})
+            for (float sy : {-1.f, 1.f}) {
+                piece = out;
+                if (piece.Disc(B, S, cx + sx * ix, cy + sy * iy, reach)) hull.Join(piece);
+            }
+        if (hull.t0 > hull.t1) return false;
+        out = hull;
+        return true;
+    }
 };
 
 struct CircleSdf {
     float cx, cy, r;
     float operator()(float x, float y) const { return Length(x - cx, y - cy) - r; }
+    bool RowSpan(Vector2 B, Vector2 S, float grow, Span& out) const { return out.Disc(B, S, cx, cy, r + grow); }
 };
 
 struct EllipseSdf {
@@ -64,12 +135,44 @@ struct EllipseSdf {
         if (k1 < 1e-9f) return -std::min(rx, ry);
         return k0 * (k0 - 1.f) / k1;
     }
+    // The scaled-circle distance never overstates the true one and changes at most 1 per unit.
+    float Bound(float x, float y) const { return (Length((x - cx) / rx, (y - cy) / ry) - 1.f) * std::min(rx, ry); }
+    // Through Bound: within grow of it is the ellipse scaled by 1 + grow / min radius.
+    bool RowSpan(Vector2 B, Vector2 S, float grow, Span& out) const {
+        float k = 1.f + grow / std::min(rx, ry);
+        return out.Disc({(B.x - cx) / rx, (B.y - cy) / ry}, {S.x / rx, S.y / ry}, 0.f, 0.f, k);
+    }
 };
 
 struct CapsuleSdf {
     Vector2 a, b;
     float r;
     float operator()(float x, float y) const { return SegmentDistance(x, y, a, b) - r; }
+    bool RowSpan(Vector2 B, Vector2 S, float grow, Span& out) const {
+        float rr = r + grow;
+        if (rr <= 0.f) return false;
+        Span ends[2] = {out, out};
+        bool hitA = ends[0].Disc(B, S, a.x, a.y, rr), hitB = ends[1].Disc(B, S, b.x, b.y, rr);
+        Vector2 axis = b - a;
+        float len = axis.Magnitude();
+        Span body = out;
+        bool hitBody = false;
+        if (len > 1e-6f) {
+            Vector2 u = axis / len, n{-u.y, u.x};
+            Vector2 rel = B - a;
+            hitBody = body.Slab(Vector2::Dot(rel, u), Vector2::Dot(S, u), 0.f, len) &&
+                      body.Slab(Vector2::Dot(rel, n), Vector2::Dot(S, n), -rr, rr);
+        }
+        Span hull;
+        hull.t0 = 1e30f;
+        hull.t1 = -1e30f;
+        if (hitA) hull.Join(ends[0]);
+        if (hitB) hull.Join(ends[1]);
+        if (hitBody) hull.Join(body);
+        if (hull.t0 > hull.t1) return false;
+        out = hull;
+        return true;
+    }
 };
 
 struct RingSdf {
@@ -94,7 +197,39 @@ struct ArcSdf {
 struct PolygonSdf {
     const Vector2* p;
     int n;
+    int winding = 0;  // +1 / -1 for a convex polygon, 0 otherwise
+    // A convex polygon with few sides keeps its edges as lines: its distance is the largest distance
+    // to them (exact inside, corners stay sharp outside), and its rows are spans between them.
+    static constexpr int MaxFastEdges = 8;
+    int edges = 0;
+    float nx[MaxFastEdges] = {}, ny[MaxFastEdges] = {}, off[MaxFastEdges] = {};
+
+    void Prepare() {
+        edges = 0;
+        if (winding == 0 || n > MaxFastEdges) return;
+        for (int i = 0, j = n - 1; i < n; j = i++) {
+            Vector2 e = p[i] - p[j];
+            float len = e.Magnitude();
+            if (len < 1e-9f) continue;
+            float k = float(winding) / len;
+            nx[edges] = e.y * k;
+            ny[edges] = -e.x * k;
+            off[edges] = nx[edges] * p[j].x + ny[edges] * p[j].y;
+            ++edges;
+        }
+    }
+    bool HasRowSpans() const { return edges > 0; }
+    bool RowSpan(Vector2 B, Vector2 S, float grow, Span& out) const {
+        for (int i = 0; i < edges; ++i)
+            if (!out.Slab(nx[i] * B.x + ny[i] * B.y - off[i], nx[i] * S.x + ny[i] * S.y, -1e30f, grow)) return false;
+        return true;
+    }
     float operator()(float x, float y) const {
+        if (edges > 0) {
+            float d = -1e30f;
+            for (int i = 0; i < edges; ++i) d = std::max(d, nx[i] * x + ny[i] * y - off[i]);
+            return d;
+        }
         float best = 1e30f;
         bool inside = false;
         for (int i = 0, j = n - 1; i < n; j = i++) {
@@ -143,79 +278,171 @@ struct Raster {
     bool additive;
 };
 
-inline uint32_t Coverage(float d, float soft) {
-    float c = 0.5f - d / soft;
-    if (c <= 0.f) return 0;
-    if (c >= 1.f) return 255;
-    return static_cast<uint32_t>(c * 255.f + 0.5f);
-}
-
 template <class Sdf>
-void RasterShape(const Raster& R, const Sdf& sdf) {
-    const float halfSoft = R.soft * 0.5f;
-    const bool hasOutline = R.outlinePx > 0.f;
-    const bool solidFill = !R.gradient && (R.fill >> 24) == 255 && !R.additive;
-    const bool solidOutline = (R.outline >> 24) == 255 && !R.additive;
-    auto put = [&](uint32_t& dst, uint32_t src) {
+struct Rasteriser {
+    const Raster& R;
+    const Sdf& sdf;
+    float halfSoft, invSoft;
+    bool hasOutline, solidFill;
+
+    Rasteriser(const Raster& r, const Sdf& f) : R(r), sdf(f) {
+        halfSoft = R.soft * 0.5f;
+        invSoft = 1.f / R.soft;
+        hasOutline = R.outlinePx > 0.f;
+        solidFill = !R.gradient && (R.fill >> 24) == 255 && !R.additive;
+    }
+
+    void Put(uint32_t& dst, uint32_t src) const {
         if (R.additive)
             BlendAdd(dst, src);
         else
             BlendOver(dst, src);
-    };
-    auto fillAt = [&](float lx, float ly) -> uint32_t {
+    }
+    uint32_t FillAt(float lx, float ly) const {
         if (!R.gradient) return R.fill;
         float t = ((R.vertical ? ly : lx) - R.g0) * R.gInv;
         uint32_t k = static_cast<uint32_t>(std::clamp(t, 0.f, 1.f) * 255.f + 0.5f);
         return Scale(R.fill, 255 - k) + Scale(R.fillEnd, k);
-    };
-    for (int ty = R.area.y0; ty < R.area.y1; ty += kTile) {
-        int ty1 = std::min(ty + kTile, R.area.y1);
-        for (int tx = R.area.x0; tx < R.area.x1; tx += kTile) {
-            int tx1 = std::min(tx + kTile, R.area.x1);
-            float cx = (tx + tx1) * 0.5f, cy = (ty + ty1) * 0.5f;
-            Vector2 lc = R.inverse.Apply({cx, cy});
-            float dc = sdf(lc.x, lc.y) * R.pixelsPerUnit;
-            float reach = 0.5f * Length(float(tx1 - tx), float(ty1 - ty)) * R.lipschitz + halfSoft;
-            if (dc > reach) continue;
-            if (dc + R.outlinePx < -reach && !R.gradient) {
-                for (int y = ty; y < ty1; ++y) {
-                    uint32_t* row = R.pixels + static_cast<size_t>(y) * R.stride;
-                    if (solidFill)
-                        std::fill(row + tx, row + tx1, R.fill);
-                    else
-                        for (int x = tx; x < tx1; ++x) put(row[x], R.fill);
-                }
-                continue;
+    }
+    uint32_t Cov(float d) const {
+        float c = 0.5f - d * invSoft;
+        if (c <= 0.f) return 0;
+        if (c >= 1.f) return 255;
+        return static_cast<uint32_t>(c * 255.f + 0.5f);
+    }
+    // One pixel's coverage from its distance.
+    void Shade(uint32_t* row, int x, float lx, float ly, float deepInside) const {
+        float d = sdf(lx, ly) * R.pixelsPerUnit;
+        if (d >= halfSoft) return;
+        if (d <= deepInside) {
+            uint32_t f = FillAt(lx, ly);
+            if (solidFill)
+                row[x] = f;
+            else
+                Put(row[x], f);
+            return;
+        }
+        uint32_t outer = Cov(d);
+        uint32_t color;
+        if (hasOutline) {
+            uint32_t inner = Cov(d + R.outlinePx);
+            if (inner == 0 && outer == 255)
+                color = R.outline;
+            else
+                color = (inner ? Scale(FillAt(lx, ly), inner) : 0u) + Scale(R.outline, outer - inner);
+        } else {
+            color = outer == 255 ? FillAt(lx, ly) : Scale(FillAt(lx, ly), outer);
+        }
+        Put(row[x], color);
+    }
+    void FillRun(uint32_t* row, int x0, int x1, Vector2 base, Vector2 step) const {
+        if (!R.gradient) {
+            if (solidFill)
+                std::fill(row + x0, row + x1, R.fill);
+            else
+                for (int i = x0; i < x1; ++i) Put(row[i], R.fill);
+        } else {
+            for (int i = x0; i < x1; ++i) Put(row[i], FillAt(base.x + step.x * i, base.y + step.y * i));
+        }
+    }
+
+    void Run() const {
+        if constexpr (requires(Span sp) { sdf.RowSpan(Vector2{}, Vector2{}, 0.f, sp); }) {
+            bool spans = true;
+            if constexpr (requires { sdf.HasRowSpans(); }) spans = sdf.HasRowSpans();
+            if (spans) {
+                RunSpans();
+                return;
             }
-            if (hasOutline && dc < -reach && dc + R.outlinePx > reach) {
-                for (int y = ty; y < ty1; ++y) {
-                    uint32_t* row = R.pixels + static_cast<size_t>(y) * R.stride;
-                    if (solidOutline)
-                        std::fill(row + tx, row + tx1, R.outline);
-                    else
-                        for (int x = tx; x < tx1; ++x) put(row[x], R.outline);
-                }
-                continue;
+        }
+        RunMarch();
+    }
+
+    // Convex shapes: each row's reach and its solid middle come from the geometry; only the pixels
+    // between them are shaded one by one.
+    void RunSpans() const {
+        const float deepInside = -halfSoft - R.outlinePx;
+        const Vector2 step{R.inverse.a, R.inverse.b};
+        // A little slack on both sides absorbs rounding in the span arithmetic.
+        const float grow = (halfSoft + 0.05f) / R.pixelsPerUnit;
+        const float shrink = (-deepInside + 0.05f) / R.pixelsPerUnit;
+        for (int y = R.area.y0; y < R.area.y1; ++y) {
+            const Vector2 base = R.inverse.Apply({0.5f, y + 0.5f});
+            Span outer;
+            if (!sdf.RowSpan(base, step, grow, outer)) continue;
+            int xo0 = std::max(R.area.x0, static_cast<int>(std::ceil(std::max(outer.t0, -1e9f))));
+            int xo1 = std::min(R.area.x1, static_cast<int>(std::floor(std::min(outer.t1, 1e9f))) + 1);
+            if (xo0 >= xo1) continue;
+            uint32_t* row = R.pixels + static_cast<size_t>(y) * R.stride;
+            Span inner;
+            int xi0 = xo1, xi1 = xo1;
+            if (sdf.RowSpan(base, step, -shrink, inner)) {
+                xi0 = std::max(xo0, static_cast<int>(std::ceil(std::max(inner.t0, -1e9f))));
+                xi1 = std::min(xo1, static_cast<int>(std::floor(std::min(inner.t1, 1e9f))) + 1);
+                if (xi0 >= xi1) xi0 = xi1 = xo1;
             }
-            for (int y = ty; y < ty1; ++y) {
-                uint32_t* row = R.pixels + static_cast<size_t>(y) * R.stride;
-                Vector2 l = R.inverse.Apply({tx + 0.5f, y + 0.5f});
-                for (int x = tx; x < tx1; ++x, l.x += R.inverse.a, l.y += R.inverse.b) {
-                    float d = sdf(l.x, l.y) * R.pixelsPerUnit;
-                    uint32_t outer = Coverage(d, R.soft);
-                    if (outer == 0) continue;
-                    uint32_t color;
-                    if (hasOutline) {
-                        uint32_t inner = Coverage(d + R.outlinePx, R.soft);
-                        color = Scale(fillAt(l.x, l.y), inner) + Scale(R.outline, outer - inner);
-                    } else {
-                        color = Scale(fillAt(l.x, l.y), outer);
-                    }
-                    put(row[x], color);
-                }
+            for (int x = xo0; x < xi0; ++x) Shade(row, x, base.x + step.x * x, base.y + step.y * x, deepInside);
+            if (xi0 < xi1) {
+                FillRun(row, xi0, xi1, base, step);
+                for (int x = xi1; x < xo1; ++x) Shade(row, x, base.x + step.x * x, base.y + step.y * x, deepInside);
             }
         }
     }
+
+    // Any shape: walks each row, leaping over stretches the distance proves empty or solid.
+    void RunMarch() const {
+        const float deepInside = -halfSoft - R.outlinePx;
+        const float invL = 1.f / R.lipschitz;
+        const Vector2 step{R.inverse.a, R.inverse.b};
+        for (int y = R.area.y0; y < R.area.y1; ++y) {
+            uint32_t* row = R.pixels + static_cast<size_t>(y) * R.stride;
+            const Vector2 base = R.inverse.Apply({0.5f, y + 0.5f});
+            int x = R.area.x0;
+            while (x < R.area.x1) {
+                const float lx = base.x + step.x * x, ly = base.y + step.y * x;
+                float b;
+                if constexpr (requires { sdf.Bound(lx, ly); })
+                    b = sdf.Bound(lx, ly) * R.pixelsPerUnit;
+                else
+                    b = sdf(lx, ly) * R.pixelsPerUnit;
+                if (b >= halfSoft) {
+                    x += std::max(1, static_cast<int>((b - halfSoft) * invL));
+                    continue;
+                }
+                if (b <= deepInside) {
+                    int end = std::min(R.area.x1, x + 1 + static_cast<int>((deepInside - b) * invL));
+                    FillRun(row, x, end, base, step);
+                    x = end;
+                    continue;
+                }
+                Shade(row, x, lx, ly, deepInside);
+                ++x;
+            }
+        }
+    }
+};
+
+template <class Sdf>
+void RasterShape(const Raster& R, const Sdf& sdf) {
+    Rasteriser<Sdf>(R, sdf).Run();
+}
+
+// +1 or -1 when the polygon is convex (by its turning), 0 otherwise.
+int ConvexWinding(const Vector2* p, int n) {
+    int sign = 0;
+    float turning = 0.f;
+    for (int i = 0; i < n; ++i) {
+        Vector2 a = p[(i + n - 1) % n], b = p[i], c = p[(i + 1) % n];
+        Vector2 e0 = b - a, e1 = c - b;
+        float cross = e0.x * e1.y - e0.y * e1.x;
+        if (std::fabs(cross) > 1e-9f) {
+            int s = cross > 0.f ? 1 : -1;
+            if (sign != 0 && s != sign) return 0;
+            sign = s;
+        }
+        turning += std::atan2(cross, Vector2::Dot(e0, e1));
+    }
+    return std::fabs(std::fabs(turning) - 2.f * Mathf::PI) < 0.1f ? sign : 0;
 }
 
 // Singular values of the linear part, for the pixel size of a local unit and how uneven it is.
@@ -226,13 +453,310 @@ void LinearScales(const Transform2D& t, float& smax, float& smin) {
     smin = std::fabs(q - r);
 }
 
+
+using ShapeSdf = std::variant<RectSdf, RoundedRectSdf, CircleSdf, EllipseSdf, CapsuleSdf, RingSdf, ArcSdf, PolygonSdf,
+                              PolylineSdf>;
+using IntRect = SoftwareCanvas::IntRect;
+
+struct ShapeJob {
+    Raster raster;
+    ShapeSdf sdf;
+    int pointOffset;  // into the batch's points; -1: the shape's own
+};
+
+// A coverage bitmap (a text line) blended in one colour, at an integer offset or through a map.
+struct CoverageJob {
+    const uint8_t* coverage;
+    int w, h;
+    int x0, y0;
+    bool mapped;
+    Transform2D inverse;  // canvas pixel -> bitmap pixel, when mapped
+    uint32_t color;
+};
+
+struct ImageJob {
+    const Image* image;
+    Transform2D toUnit;  // canvas pixel -> destination unit square
+    RectF src;
+    float sx0, sy0, sx1, sy1;
+    uint32_t tint;
+    bool plainTint;
+    bool nearest;
+};
+
+struct FillJob {
+    uint32_t color;
+};
+
+using Job = std::variant<ShapeJob, CoverageJob, ImageJob, FillJob>;
+
+struct Command {
+    IntRect area;
+    Job job;
+};
+
+IntRect Intersect(const IntRect& a, const IntRect& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+// Bounding pixel box of a map's image of the rect [0,w]x[0,h].
+IntRect MappedBox(const Transform2D& map, float w, float h) {
+    Vector2 c[4] = {map.Apply({0, 0}), map.Apply({w, 0}), map.Apply({w, h}), map.Apply({0, h})};
+    float x0 = c[0].x, x1 = x0, y0 = c[0].y, y1 = y0;
+    for (auto& q : c) {
+        x0 = std::min(x0, q.x);
+        x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y);
+        y1 = std::max(y1, q.y);
+    }
+    return {int(std::floor(x0)), int(std::floor(y0)), int(std::ceil(x1)), int(std::ceil(y1))};
+}
+
+void Run(Image& target, const ShapeJob& job, const IntRect& area, const std::vector<Vector2>& points) {
+    Raster R = job.raster;
+    R.area = area;
+    std::visit(
+        [&](auto sdf) {
+            if constexpr (requires { sdf.p; })
+                if (job.pointOffset >= 0) sdf.p = points.data() + job.pointOffset;
+            RasterShape(R, sdf);
+        },
+        job.sdf);
+    (void)target;
+}
+
+void Run(Image& target, const CoverageJob& job, const IntRect& area) {
+    if (!job.mapped) {
+        IntRect r = Intersect(area, {job.x0, job.y0, job.x0 + job.w, job.y0 + job.h});
+        for (int y = r.y0; y < r.y1; ++y) {
+            uint32_t* row = target.Row(y);
+            const uint8_t* c = job.coverage + static_cast<size_t>(y - job.y0) * job.w - job.x0;
+            for (int x = r.x0; x < r.x1; ++x)
+                if (uint32_t k = c[x]) BlendOver(row[x], k == 255 ? job.color : Scale(job.color, k));
+        }
+        return;
+    }
+    auto at = [&](int x, int y) -> uint32_t {
+        if (x < 0 || y < 0 || x >= job.w || y >= job.h) return 0;
+        return job.coverage[static_cast<size_t>(y) * job.w + x];
+    };
+    for (int y = area.y0; y < area.y1; ++y) {
+        uint32_t* row = target.Row(y);
+        for (int x = area.x0; x < area.x1; ++x) {
+            Vector2 p = job.inverse.Apply({x + 0.5f, y + 0.5f});
+            float gx = p.x - 0.5f, gy = p.y - 0.5f;
+            if (gx < -1.f || gy < -1.f || gx >= job.w || gy >= job.h) continue;
+            int ix = int(std::floor(gx)), iy = int(std::floor(gy));
+            float fx = gx - ix, fy = gy - iy;
+            float k = (at(ix, iy) * (1 - fx) + at(ix + 1, iy) * fx) * (1 - fy) +
+                      (at(ix, iy + 1) * (1 - fx) + at(ix + 1, iy + 1) * fx) * fy;
+            uint32_t kk = uint32_t(k + 0.5f);
+            if (kk) BlendOver(row[x], Scale(job.color, std::min(kk, 255u)));
+        }
+    }
+}
+
+void Run(Image& target, const ImageJob& job, const IntRect& area) {
+    const Image& image = *job.image;
+    const int iw = image.Width();
+    const uint32_t* pix = image.Pixels();
+    const RectF& src = job.src;
+    for (int y = area.y0; y < area.y1; ++y) {
+        uint32_t* row = target.Row(y);
+        for (int x = area.x0; x < area.x1; ++x) {
+            Vector2 u = job.toUnit.Apply({x + 0.5f, y + 0.5f});
+            if (u.x < 0.f || u.y < 0.f || u.x >= 1.f || u.y >= 1.f) continue;
+            float fx = src.x + u.x * src.w, fy = src.y + u.y * src.h;
+            uint32_t s;
+            if (job.nearest) {
+                int ix = std::clamp(int(fx), int(job.sx0), int(job.sx1) - 1);
+                int iy = std::clamp(int(fy), int(job.sy0), int(job.sy1) - 1);
+                s = pix[static_cast<size_t>(iy) * iw + ix];
+            } else {
+                float gx = std::clamp(fx - 0.5f, job.sx0, job.sx1 - 1.f), gy = std::clamp(fy - 0.5f, job.sy0, job.sy1 - 1.f);
+                int x0 = int(gx), y0 = int(gy);
+                int x1 = std::min(x0 + 1, int(job.sx1) - 1), y1 = std::min(y0 + 1, int(job.sy1) - 1);
+                uint32_t kx = uint32_t((gx - x0) * 255.f + 0.5f), ky = uint32_t((gy - y0) * 255.f + 0.5f);
+                const uint32_t* r0 = pix + static_cast<size_t>(y0) * iw;
+                const uint32_t* r1 = pix + static_cast<size_t>(y1) * iw;
+                uint32_t top = Scale(r0[x0], 255 - kx) + Scale(r0[x1], kx);
+                uint32_t bottom = Scale(r1[x0], 255 - kx) + Scale(r1[x1], kx);
+                s = Scale(top, 255 - ky) + Scale(bottom, ky);
+            }
+            if (!job.plainTint) s = Multiply(s, job.tint);
+            BlendOver(row[x], s);
+        }
+    }
+}
+
+void Run(Image& target, const FillJob& job, const IntRect& area) {
+    for (int y = area.y0; y < area.y1; ++y) std::fill(target.Row(y) + area.x0, target.Row(y) + area.x1, job.color);
+}
+
+void Execute(Image& target, const Command& c, const IntRect& band, const std::vector<Vector2>& points) {
+    IntRect area = Intersect(c.area, band);
+    if (area.Empty()) return;
+    switch (c.job.index()) {
+        case 0: Run(target, std::get<ShapeJob>(c.job), area, points); break;
+        case 1: Run(target, std::get<CoverageJob>(c.job), area); break;
+        case 2: Run(target, std::get<ImageJob>(c.job), area); break;
+        case 3: Run(target, std::get<FillJob>(c.job), area); break;
+    }
+}
+
+// Worker threads the flush spreads bands over; the calling thread works too.
+class RasterWorkers {
+public:
+    static RasterWorkers& Shared() {
+        static RasterWorkers workers;
+        return workers;
+    }
+    ~RasterWorkers() { Stop(); }
+
+    void SetThreads(int count) {
+        Stop();
+        _wanted = count;
+        _configured = true;
+    }
+
+    void Run(int jobs, const std::function<void(int)>& fn) {
+        if (!_configured) {
+            _configured = true;
+            _wanted = DefaultThreads();
+        }
+        if (_threads.empty() && _wanted > 0 && jobs > 1) Start(_wanted);
+        if (_threads.empty() || jobs <= 1) {
+            for (int i = 0; i < jobs; ++i) fn(i);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _fn = &fn;
+            _jobs = jobs;
+            _next.store(0);
+            _busy = static_cast<int>(_threads.size());
+            ++_generation;
+        }
+        _wake.notify_all();
+        Drain();
+        std::unique_lock<std::mutex> lock(_mutex);
+        _done.wait(lock, [this] { return _busy == 0; });
+        _fn = nullptr;
+    }
+
+private:
+    static int DefaultThreads() {
+        if (const char* env = std::getenv("CLAWDROP_RENDER_THREADS")) return std::max(0, std::atoi(env));
+        unsigned hw = std::thread::hardware_concurrency();
+        return hw > 1 ? static_cast<int>(std::min(3u, hw - 1)) : 0;
+    }
+    void Start(int count) {
+        _stop = false;
+        for (int i = 0; i < count; ++i) _threads.emplace_back([this] { Loop(); });
+    }
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _stop = true;
+        }
+        _wake.notify_all();
+        for (auto& t : _threads) t.join();
+        _threads.clear();
+    }
+    void Drain() {
+        for (int j = _next.fetch_add(1); j < _jobs; j = _next.fetch_add(1)) (*_fn)(j);
+    }
+    void Loop() {
+        uint64_t seen = 0;
+        while (true) {
+            {
+                std::unique_lock<std::mutex> lock(_mutex);
+                _wake.wait(lock, [&] { return _stop || _generation != seen; });
+                if (_stop) return;
+                seen = _generation;
+            }
+            Drain();
+            {
+                std::lock_guard<std::mutex> lock(_mutex);
+                --_busy;
+            }
+            _done.notify_one();
+        }
+    }
+
+    std::vector<std::thread> _threads;
+    std::mutex _mutex;
+    std::condition_variable _wake, _done;
+    const std::function<void(int)>* _fn = nullptr;
+    int _jobs = 0;
+    std::atomic<int> _next{0};
+    int _busy = 0;
+    uint64_t _generation = 0;
+    bool _stop = false;
+    int _wanted = 0;
+    bool _configured = false;
+};
+
+// Rows per band: a band of a portrait frame stays in the core's cache while every command touching
+// it runs.
+constexpr int kBandRows = 32;
+
 }  // namespace
+
+struct SoftwareCanvas::Batch {
+    std::vector<Command> commands;
+    std::vector<Vector2> points;
+};
 
 SoftwareCanvas::SoftwareCanvas(Image& target, TextCache* text) : _target(&target), _text(text) { ResetState(); }
 
+SoftwareCanvas::~SoftwareCanvas() { Flush(); }
+
 void SoftwareCanvas::Retarget(Image& target) {
+    Flush();
     _target = &target;
     ResetState();
+}
+
+void SoftwareCanvas::SetWorkerThreads(int count) { RasterWorkers::Shared().SetThreads(std::max(0, count)); }
+
+void SoftwareCanvas::BeginBatch() {
+    if (_batch) return;
+    _batch = std::make_unique<Batch>();
+    if (_spare) {
+        _batch->commands.swap(_spare->commands);
+        _batch->points.swap(_spare->points);
+    }
+    (_text ? *_text : TextCache::Shared()).Pin();
+}
+
+void SoftwareCanvas::Flush() {
+    if (!_batch) return;
+    std::unique_ptr<Batch> batch = std::move(_batch);
+    Image& target = *_target;
+    const int width = target.Width(), height = target.Height();
+    const int bands = (height + kBandRows - 1) / kBandRows;
+    const auto& commands = batch->commands;
+    const auto& points = batch->points;
+    RasterWorkers::Shared().Run(bands, [&](int b) {
+        IntRect band{0, b * kBandRows, width, std::min(height, (b + 1) * kBandRows)};
+        for (const Command& c : commands)
+            if (c.area.y0 < band.y1 && c.area.y1 > band.y0) Execute(target, c, band, points);
+    });
+    (_text ? *_text : TextCache::Shared()).Unpin();
+    batch->commands.clear();
+    batch->points.clear();
+    _spare = std::move(batch);
+}
+
+template <class J>
+void SoftwareCanvas::Submit(const IntRect& area, const J& job) {
+    if (area.Empty()) return;
+    Command c{area, job};
+    if (_batch)
+        _batch->commands.push_back(std::move(c));
+    else
+        Execute(*_target, c, FullRect(), {});
 }
 
 void SoftwareCanvas::ResetState() {
@@ -246,8 +770,7 @@ void SoftwareCanvas::Clear(Color color) {
     c.x1 = std::min(c.x1, Width());
     c.y1 = std::min(c.y1, Height());
     if (c.Empty()) return;
-    uint32_t v = Image::Pack(color);
-    for (int y = c.y0; y < c.y1; ++y) std::fill(_target->Row(y) + c.x0, _target->Row(y) + c.x1, v);
+    Submit(c, FillJob{Image::Pack(color)});
 }
 
 void SoftwareCanvas::PushClip(RectF rect) {
@@ -396,72 +919,81 @@ void SoftwareCanvas::DrawShape(const Shape& shape, const Paint& paint) {
     R.gInv = g1 > g0 ? 1.f / (g1 - g0) : 0.f;
     R.additive = paint.blend == BlendMode::Additive;
 
+    ShapeSdf sdf;
     switch (shape.kind) {
         case ShapeKind::Rect: {
             const RectF& r = shape.rect;
-            RasterShape(R, RectSdf{r.x + r.w * 0.5f, r.y + r.h * 0.5f, r.w * 0.5f, r.h * 0.5f});
+            sdf = RectSdf{r.x + r.w * 0.5f, r.y + r.h * 0.5f, r.w * 0.5f, r.h * 0.5f};
             break;
         }
         case ShapeKind::RoundedRect: {
             const RectF& r = shape.rect;
-            RoundedRectSdf s{r.x + r.w * 0.5f, r.y + r.h * 0.5f, r.w * 0.5f, r.h * 0.5f, {}};
-            float limit = std::min(s.hw, s.hh);
-            for (int i = 0; i < 4; ++i) s.r[i] = std::clamp(shape.radii[i], 0.f, limit);
-            RasterShape(R, s);
+            RoundedRectSdf rr{r.x + r.w * 0.5f, r.y + r.h * 0.5f, r.w * 0.5f, r.h * 0.5f, {}};
+            float limit = std::min(rr.hw, rr.hh);
+            for (int i = 0; i < 4; ++i) rr.r[i] = std::clamp(shape.radii[i], 0.f, limit);
+            sdf = rr;
             break;
         }
         case ShapeKind::Circle:
-            RasterShape(R, CircleSdf{shape.center.x, shape.center.y, shape.radius2.x});
+            sdf = CircleSdf{shape.center.x, shape.center.y, shape.radius2.x};
             break;
         case ShapeKind::Ellipse: {
             float rx = std::max(shape.radius2.x, 1e-4f), ry = std::max(shape.radius2.y, 1e-4f);
-            if (std::fabs(rx - ry) < 1e-6f * rx) {
-                RasterShape(R, CircleSdf{shape.center.x, shape.center.y, rx});
-            } else {
-                // The ellipse distance is an estimate that can run ahead of the true one off its axes.
-                R.lipschitz *= 2.f;
-                RasterShape(R, EllipseSdf{shape.center.x, shape.center.y, rx, ry});
-            }
+            if (std::fabs(rx - ry) < 1e-6f * rx)
+                sdf = CircleSdf{shape.center.x, shape.center.y, rx};
+            else
+                sdf = EllipseSdf{shape.center.x, shape.center.y, rx, ry};
             break;
         }
         case ShapeKind::Capsule:
-            RasterShape(R, CapsuleSdf{shape.a, shape.b, shape.radius2.x});
+            sdf = CapsuleSdf{shape.a, shape.b, shape.radius2.x};
             break;
         case ShapeKind::Line:
-            RasterShape(R, CapsuleSdf{shape.a, shape.b, shape.thickness * 0.5f});
+            sdf = CapsuleSdf{shape.a, shape.b, shape.thickness * 0.5f};
             break;
         case ShapeKind::Ring:
-            RasterShape(R, RingSdf{shape.center.x, shape.center.y, shape.radius2.x, shape.thickness * 0.5f});
+            sdf = RingSdf{shape.center.x, shape.center.y, shape.radius2.x, shape.thickness * 0.5f};
             break;
         case ShapeKind::Arc: {
             float sweep = shape.sweepDegrees, start = shape.startDegrees;
             if (std::fabs(sweep) >= 360.f) {
-                RasterShape(R, RingSdf{shape.center.x, shape.center.y, shape.radius2.x, shape.thickness * 0.5f});
+                sdf = RingSdf{shape.center.x, shape.center.y, shape.radius2.x, shape.thickness * 0.5f};
                 break;
             }
             if (sweep < 0.f) {
                 start += sweep;
                 sweep = -sweep;
             }
-            ArcSdf s;
-            s.cx = shape.center.x;
-            s.cy = shape.center.y;
-            s.r = shape.radius2.x;
-            s.half = shape.thickness * 0.5f;
-            s.start = start * Mathf::Deg2Rad;
-            s.sweep = sweep * Mathf::Deg2Rad;
-            s.e0 = {std::cos(s.start) * s.r, std::sin(s.start) * s.r};
-            s.e1 = {std::cos(s.start + s.sweep) * s.r, std::sin(s.start + s.sweep) * s.r};
-            RasterShape(R, s);
+            ArcSdf arc;
+            arc.cx = shape.center.x;
+            arc.cy = shape.center.y;
+            arc.r = shape.radius2.x;
+            arc.half = shape.thickness * 0.5f;
+            arc.start = start * Mathf::Deg2Rad;
+            arc.sweep = sweep * Mathf::Deg2Rad;
+            arc.e0 = {std::cos(arc.start) * arc.r, std::sin(arc.start) * arc.r};
+            arc.e1 = {std::cos(arc.start + arc.sweep) * arc.r, std::sin(arc.start + arc.sweep) * arc.r};
+            sdf = arc;
             break;
         }
         case ShapeKind::Polygon:
-            RasterShape(R, PolygonSdf{shape.points, shape.pointCount});
+        {
+            PolygonSdf poly{shape.points, shape.pointCount, ConvexWinding(shape.points, shape.pointCount)};
+            poly.Prepare();
+            sdf = poly;
             break;
+        }
         case ShapeKind::Polyline:
-            RasterShape(R, PolylineSdf{shape.points, shape.pointCount, shape.closed, shape.thickness * 0.5f});
+            sdf = PolylineSdf{shape.points, shape.pointCount, shape.closed, shape.thickness * 0.5f};
             break;
     }
+    ShapeJob job{R, sdf, -1};
+    if (_batch && (shape.kind == ShapeKind::Polygon || shape.kind == ShapeKind::Polyline)) {
+        // The caller's points live only for this call: keep a copy until the flush.
+        job.pointOffset = static_cast<int>(_batch->points.size());
+        _batch->points.insert(_batch->points.end(), shape.points, shape.points + shape.pointCount);
+    }
+    Submit(area, job);
 }
 
 // ---- images ----
@@ -474,53 +1006,21 @@ void SoftwareCanvas::DrawImage(const Image& image, RectF destination, const Imag
     if (tint.a <= 0.f) return;
     // Draws the unit square of the destination; pixels map back through it into the source.
     Transform2D toPixels = _transform.back() * Transform2D{destination.w, 0, 0, destination.h, destination.x, destination.y};
-    Transform2D toUnit = toPixels.Inverse();
-    Vector2 corners[4] = {toPixels.Apply({0, 0}), toPixels.Apply({1, 0}), toPixels.Apply({1, 1}), toPixels.Apply({0, 1})};
-    float px0 = corners[0].x, px1 = px0, py0 = corners[0].y, py1 = py0;
-    for (auto& c : corners) {
-        px0 = std::min(px0, c.x);
-        px1 = std::max(px1, c.x);
-        py0 = std::min(py0, c.y);
-        py1 = std::max(py1, c.y);
-    }
-    const IntRect& clip = _clip.back();
-    IntRect area{std::max(clip.x0, int(std::floor(px0))), std::max(clip.y0, int(std::floor(py0))),
-                 std::min({clip.x1, Width(), int(std::ceil(px1))}), std::min({clip.y1, Height(), int(std::ceil(py1))})};
-    if (area.Empty()) return;
-    uint32_t tintPacked = Image::Pack(tint);
-    bool plainTint = tintPacked == 0xFFFFFFFFu;
-    float sx0 = std::max(0.f, src.x), sy0 = std::max(0.f, src.y);
-    float sx1 = std::min(float(image.Width()), src.Right()), sy1 = std::min(float(image.Height()), src.Bottom());
-    if (sx1 <= sx0 || sy1 <= sy0) return;
-    const int iw = image.Width();
-    const uint32_t* pix = image.Pixels();
-    bool sameScale = _transform.back().IsTranslationOnly() && std::fabs(destination.w - src.w) < 1e-3f &&
-                     std::fabs(destination.h - src.h) < 1e-3f;
-    for (int y = area.y0; y < area.y1; ++y) {
-        uint32_t* row = _target->Row(y);
-        for (int x = area.x0; x < area.x1; ++x) {
-            Vector2 u = toUnit.Apply({x + 0.5f, y + 0.5f});
-            if (u.x < 0.f || u.y < 0.f || u.x >= 1.f || u.y >= 1.f) continue;
-            float fx = src.x + u.x * src.w, fy = src.y + u.y * src.h;
-            uint32_t s;
-            if (!options.smooth || sameScale) {
-                int ix = std::clamp(int(fx), int(sx0), int(sx1) - 1), iy = std::clamp(int(fy), int(sy0), int(sy1) - 1);
-                s = pix[static_cast<size_t>(iy) * iw + ix];
-            } else {
-                float gx = std::clamp(fx - 0.5f, sx0, sx1 - 1.f), gy = std::clamp(fy - 0.5f, sy0, sy1 - 1.f);
-                int x0 = int(gx), y0 = int(gy);
-                int x1 = std::min(x0 + 1, int(sx1) - 1), y1 = std::min(y0 + 1, int(sy1) - 1);
-                uint32_t kx = uint32_t((gx - x0) * 255.f + 0.5f), ky = uint32_t((gy - y0) * 255.f + 0.5f);
-                const uint32_t* r0 = pix + static_cast<size_t>(y0) * iw;
-                const uint32_t* r1 = pix + static_cast<size_t>(y1) * iw;
-                uint32_t top = Scale(r0[x0], 255 - kx) + Scale(r0[x1], kx);
-                uint32_t bottom = Scale(r1[x0], 255 - kx) + Scale(r1[x1], kx);
-                s = Scale(top, 255 - ky) + Scale(bottom, ky);
-            }
-            if (!plainTint) s = Multiply(s, tintPacked);
-            BlendOver(row[x], s);
-        }
-    }
+    IntRect area = Intersect(Intersect(MappedBox(toPixels, 1.f, 1.f), _clip.back()), FullRect());
+    ImageJob job;
+    job.image = &image;
+    job.toUnit = toPixels.Inverse();
+    job.src = src;
+    job.sx0 = std::max(0.f, src.x);
+    job.sy0 = std::max(0.f, src.y);
+    job.sx1 = std::min(float(image.Width()), src.Right());
+    job.sy1 = std::min(float(image.Height()), src.Bottom());
+    if (job.sx1 <= job.sx0 || job.sy1 <= job.sy0) return;
+    job.tint = Image::Pack(tint);
+    job.plainTint = job.tint == 0xFFFFFFFFu;
+    job.nearest = !options.smooth || (_transform.back().IsTranslationOnly() && std::fabs(destination.w - src.w) < 1e-3f &&
+                                      std::fabs(destination.h - src.h) < 1e-3f);
+    Submit(area, job);
 }
 
 // ---- text ----
@@ -562,56 +1062,17 @@ void SplitLines(TextCache& cache, const std::string& utf8, bool bold, int px, fl
     }
 }
 
-// Blends a coverage bitmap in the given colour with its top-left at an integer pixel.
-void BlitCoverage(Image& target, const SoftwareCanvas::IntRect& clip, const uint8_t* cov, int w, int h, int x0, int y0,
-                  uint32_t color) {
-    int ya = std::max(y0, clip.y0), yb = std::min({y0 + h, clip.y1, target.Height()});
-    int xa = std::max(x0, clip.x0), xb = std::min({x0 + w, clip.x1, target.Width()});
-    if (ya >= yb || xa >= xb) return;
-    for (int y = ya; y < yb; ++y) {
-        uint32_t* row = target.Row(y);
-        const uint8_t* c = cov + static_cast<size_t>(y - y0) * w - x0;
-        for (int x = xa; x < xb; ++x)
-            if (uint32_t k = c[x]) BlendOver(row[x], k == 255 ? color : Scale(color, k));
-    }
-}
-
-// The same through an arbitrary map (rotated text): bitmap pixel space -> canvas pixels.
-void BlitCoverageMapped(Image& target, const SoftwareCanvas::IntRect& clip, const uint8_t* cov, int w, int h,
-                        const Transform2D& map, uint32_t color) {
-    Transform2D inv = map.Inverse();
-    Vector2 corners[4] = {map.Apply({0, 0}), map.Apply({float(w), 0}), map.Apply({float(w), float(h)}),
-                          map.Apply({0, float(h)})};
-    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
-    for (auto& c : corners) {
-        x0 = std::min(x0, c.x);
-        x1 = std::max(x1, c.x);
-        y0 = std::min(y0, c.y);
-        y1 = std::max(y1, c.y);
-    }
-    int ya = std::max(clip.y0, int(std::floor(y0))), yb = std::min({clip.y1, target.Height(), int(std::ceil(y1))});
-    int xa = std::max(clip.x0, int(std::floor(x0))), xb = std::min({clip.x1, target.Width(), int(std::ceil(x1))});
-    auto at = [&](int x, int y) -> uint32_t {
-        if (x < 0 || y < 0 || x >= w || y >= h) return 0;
-        return cov[static_cast<size_t>(y) * w + x];
-    };
-    for (int y = ya; y < yb; ++y) {
-        uint32_t* row = target.Row(y);
-        for (int x = xa; x < xb; ++x) {
-            Vector2 p = inv.Apply({x + 0.5f, y + 0.5f});
-            float gx = p.x - 0.5f, gy = p.y - 0.5f;
-            if (gx < -1.f || gy < -1.f || gx >= w || gy >= h) continue;
-            int ix = int(std::floor(gx)), iy = int(std::floor(gy));
-            float fx = gx - ix, fy = gy - iy;
-            float k = (at(ix, iy) * (1 - fx) + at(ix + 1, iy) * fx) * (1 - fy) +
-                      (at(ix, iy + 1) * (1 - fx) + at(ix + 1, iy + 1) * fx) * fy;
-            uint32_t kk = uint32_t(k + 0.5f);
-            if (kk) BlendOver(row[x], Scale(color, std::min(kk, 255u)));
-        }
-    }
-}
-
 }  // namespace
+
+void SoftwareCanvas::BlitCoverage(const uint8_t* coverage, int w, int h, int x0, int y0, uint32_t color) {
+    CoverageJob job{coverage, w, h, x0, y0, false, {}, color};
+    Submit(Intersect(Intersect({x0, y0, x0 + w, y0 + h}, _clip.back()), FullRect()), job);
+}
+
+void SoftwareCanvas::BlitCoverageMapped(const uint8_t* coverage, int w, int h, const Transform2D& map, uint32_t color) {
+    CoverageJob job{coverage, w, h, 0, 0, true, map.Inverse(), color};
+    Submit(Intersect(Intersect(MappedBox(map, float(w), float(h)), _clip.back()), FullRect()), job);
+}
 
 FontMetrics SoftwareCanvas::GetFontMetrics(float size, bool bold) {
     TextCache& cache = _text ? *_text : TextCache::Shared();
@@ -672,8 +1133,6 @@ void SoftwareCanvas::DrawText(const std::string& utf8, Vector2 position, const T
     bool upright = std::fabs(angle) < 1e-3f;
     Transform2D frame = Transform2D::Translation(anchor) * Transform2D::Rotation(angle * Mathf::Rad2Deg);
     uint32_t fillPacked = Image::Pack(fillColor), outlinePacked = Image::Pack(outlineColor);
-    const IntRect& clip = _clip.back();
-
     for (size_t i = 0; i < lines.size(); ++i) {
         const LaidLine& line = lines[i];
         if (line.text.empty()) continue;
@@ -686,17 +1145,17 @@ void SoftwareCanvas::DrawText(const std::string& utf8, Vector2 position, const T
         if (upright) {
             int ix = int(std::lround(anchor.x + lx)), iy = int(std::lround(anchor.y + ly));
             if (bmp->outline > 0 && !bmp->outlineCoverage.empty())
-                BlitCoverage(*_target, clip, bmp->outlineCoverage.data(), bmp->outlineWidth, bmp->outlineHeight,
+                BlitCoverage(bmp->outlineCoverage.data(), bmp->outlineWidth, bmp->outlineHeight,
                              ix - bmp->outline, iy - bmp->outline, outlinePacked);
             if (fillColor.a > 0.f)
-                BlitCoverage(*_target, clip, bmp->coverage.data(), bmp->width, bmp->height, ix, iy, fillPacked);
+                BlitCoverage(bmp->coverage.data(), bmp->width, bmp->height, ix, iy, fillPacked);
         } else {
             if (bmp->outline > 0 && !bmp->outlineCoverage.empty())
-                BlitCoverageMapped(*_target, clip, bmp->outlineCoverage.data(), bmp->outlineWidth, bmp->outlineHeight,
+                BlitCoverageMapped(bmp->outlineCoverage.data(), bmp->outlineWidth, bmp->outlineHeight,
                                    frame * Transform2D::Translation({lx - bmp->outline, ly - bmp->outline}),
                                    outlinePacked);
             if (fillColor.a > 0.f)
-                BlitCoverageMapped(*_target, clip, bmp->coverage.data(), bmp->width, bmp->height,
+                BlitCoverageMapped(bmp->coverage.data(), bmp->width, bmp->height,
                                    frame * Transform2D::Translation({lx, ly}), fillPacked);
         }
     }

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "render/Canvas.h"
@@ -15,6 +17,19 @@ class SoftwareCanvas : public Canvas {
 public:
     // The image must outlive the canvas; its size is read at each call. text: null uses the shared cache.
     explicit SoftwareCanvas(Image& target, TextCache* text = nullptr);
+    ~SoftwareCanvas() override;
+    SoftwareCanvas(const SoftwareCanvas&) = delete;
+    SoftwareCanvas& operator=(const SoftwareCanvas&) = delete;
+
+    // From BeginBatch, draws are recorded; Flush runs them band by band (each band of rows stays in
+    // cache while everything touching it is drawn; bands run on worker threads) and ends the batch.
+    // The pixels are the same as drawing at once; until the flush they are not written yet. Images
+    // and text drawn in a batch must stay unchanged until then.
+    void BeginBatch();
+    void Flush();
+    bool Batching() const { return _batch != nullptr; }
+    // Extra threads for flushing (0: none; the default is up to 3, or CLAWDROP_RENDER_THREADS).
+    static void SetWorkerThreads(int count);
 
     // Points the canvas at another image and resets clip, opacity and transform.
     void Retarget(Image& target);
@@ -46,13 +61,20 @@ public:
     };
 
 private:
+    struct Batch;
     IntRect FullRect() const { return {0, 0, Width(), Height()}; }
+    template <class J>
+    void Submit(const IntRect& area, const J& job);
+    void BlitCoverage(const uint8_t* coverage, int w, int h, int x0, int y0, uint32_t color);
+    void BlitCoverageMapped(const uint8_t* coverage, int w, int h, const Transform2D& map, uint32_t color);
 
     Image* _target;
     TextCache* _text;
     std::vector<IntRect> _clip;
     std::vector<float> _opacity;
     std::vector<Transform2D> _transform;
+    std::unique_ptr<Batch> _batch;
+    std::unique_ptr<Batch> _spare;  // keeps the vectors' capacity between frames
 };
 
 }  // namespace Engine

@@ -192,7 +192,7 @@ const TextBitmap* TextCache::Line(bool bold, int pixelSize, int outline, const s
     }
     bitmap.lastUse = ++_useClock;
     _bytes += bitmap.coverage.size() + bitmap.outlineCoverage.size();
-    if (_bytes > _budget) Evict();
+    if (_bytes > _budget && _pins == 0) Evict();
     auto [pos, inserted] = _lines.emplace(std::move(key), std::move(bitmap));
     (void)inserted;
     return &pos->second;

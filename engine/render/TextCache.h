@@ -45,6 +45,12 @@ public:
     // Null for empty text or without a font. The pointer stays valid until the next Line call.
     const TextBitmap* Line(bool bold, int pixelSize, int outline, const std::string& utf8);
 
+    // While pinned (a canvas batch holds pointers to lines), nothing is evicted.
+    void Pin() { ++_pins; }
+    void Unpin() {
+        if (_pins > 0) --_pins;
+    }
+
     // Drops rendered lines (fonts stay open).
     void ClearLines();
     size_t CachedLineCount() const { return _lines.size(); }
@@ -68,6 +74,7 @@ private:
     size_t _bytes = 0;
     size_t _budget = 24u << 20;
     uint64_t _useClock = 0;
+    int _pins = 0;
 };
 
 }  // namespace Engine

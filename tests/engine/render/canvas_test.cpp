@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "render/Image.h"
 #include "render/RenderTexture.h"
 #include "render/SoftwareCanvas.h"
@@ -134,4 +137,39 @@ TEST(Canvas, RenderTextureIsDrawnScaledIntoTheDestination) {
     canvas.DrawRenderTexture(rt, {10, 10, 20, 20});
     ExpectColorNear(img.GetPixel(20, 20), kRed);
     EXPECT_EQ(img.GetPixel(5, 5).a, 0.f);
+}
+
+TEST(Canvas, BatchedDrawingOnWorkerThreadsMatchesImmediateDrawing) {
+    std::vector<Vector2> star;
+    for (int i = 0; i < 10; ++i) {
+        float a = i * Mathf::PI / 5.f;
+        float r = (i & 1) ? 20.f : 50.f;
+        star.push_back({150.f + r * std::cos(a), 120.f + r * std::sin(a)});
+    }
+    auto scene = [&](SoftwareCanvas& c) {
+        c.Clear(Color::FromHex("#8ED1FC"));
+        for (int i = 0; i < 40; ++i) {
+            ScopedTransform t(c, Transform2D::TRS({float(15 + i * 7), float(10 + (i * 37) % 220)}, i * 17.f, {1, 1}));
+            c.DrawShape(Shape::RoundedRect({-14, -10, 28, 20}, 6), Paint::Outlined(kRed, kDark, 2));
+        }
+        c.DrawShape(Shape::Polygon(star), Paint::Outlined(Color(1, 1, 0, 0.7f), kDark, 3));
+        TextStyle ts;
+        ts.size = 20;
+        ts.outlineColor = kDark;
+        ts.outlineWidth = 2;
+        c.DrawText("batch 42", {20, 200}, ts);
+        ScopedClip clip(c, {100, 0, 60, 240});
+        c.FillCircle({120, 120}, 70, Color(0, 0.5f, 0, 0.5f));
+    };
+    Image immediate(300, 240), batched(300, 240);
+    SoftwareCanvas a(immediate), b(batched);
+    scene(a);
+    SoftwareCanvas::SetWorkerThreads(3);
+    b.BeginBatch();
+    scene(b);
+    EXPECT_EQ(batched.GetPixel(150, 120).a, 0.f);  // nothing lands before the flush
+    b.Flush();
+    SoftwareCanvas::SetWorkerThreads(0);
+    ASSERT_EQ(immediate.Width(), batched.Width());
+    EXPECT_TRUE(std::equal(immediate.Pixels(), immediate.Pixels() + 300 * 240, batched.Pixels()));
 }
