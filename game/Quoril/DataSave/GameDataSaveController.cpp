@@ -1,11 +1,8 @@
 #include "Quoril/DataSave/GameDataSaveController.h"
 
-#include <SDL.h>
-
-#include <cstdlib>
-
 #include "Quoril/DataSave/GameData.h"
 #include "Quoril/DataSave/SaveManager.h"
+#include "content/DataFolder.h"
 
 namespace Quoril::DataSave {
 
@@ -33,16 +30,7 @@ void GameDataSaveController::SetPersistentDataPath(std::string path) { OverrideP
 
 std::string GameDataSaveController::PersistentDataPath() {
     if (!OverridePath().empty()) return OverridePath();
-    if (const char* env = std::getenv("CLAWDROP_DATA_DIR"); env && *env) return WithoutTrailingSlash(env);
-    static const std::string prefPath = [] {
-        std::string path;
-        if (char* pref = SDL_GetPrefPath("", "clawdrop")) {
-            path = WithoutTrailingSlash(pref);
-            SDL_free(pref);
-        }
-        return path.empty() ? std::string("./clawdrop-data") : path;
-    }();
-    return prefPath;
+    return WithoutTrailingSlash(Engine::DataFolder::Get().string());
 }
 
 }  // namespace Quoril::DataSave

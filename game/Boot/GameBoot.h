@@ -1,0 +1,28 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Engine {
+class Application;
+class SceneLoadOperation;
+}
+
+// What the app passes to the game at start.
+struct GameBootOptions {
+    std::string dataDir;                  // --data-dir (empty: CLAWDROP_DATA_DIR, else SDL's folder)
+    std::filesystem::path contentRoot;    // the installed content (empty: the source tree's content/)
+    std::string contentUrl;               // --content (empty: file:// of contentRoot)
+    std::optional<int> startLevel;        // --level: straight into that level instead of the main menu
+    bool loadFirstScene = true;           // ask for "Startup" at once
+};
+
+// Registers the game's record kinds and components with the engine (idempotent).
+void RegisterGameTypes();
+
+// Sets up the save folder and the content service, registers the built-in scene "Startup"
+// (built from content/scenes/Startup.json after the content checks pass) and, unless told not
+// to, asks for it: the boot then runs by itself as the app steps frames. Returns that load (null
+// when not asked); its failure, a content fault for one, is also logged as an error.
+std::shared_ptr<Engine::SceneLoadOperation> RegisterGame(Engine::Application& app, const GameBootOptions& options);

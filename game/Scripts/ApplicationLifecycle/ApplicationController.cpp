@@ -1,0 +1,102 @@
+#include "Scripts/ApplicationLifecycle/ApplicationController.h"
+
+#include "Quoril/DataSave/GameDataSaveController.h"
+#include "Quoril/UIParticle/UIParticleManager.h"
+#include "Scripts/ApplicationLifecycle/GameBootSettings.h"
+#include "Scripts/GamePlay/Controllers/HapticControlller.h"
+#include "Scripts/GamePlay/Controllers/TutorialController.h"
+#include "Scripts/GamePlay/Models/PlayerRuntimeData.h"
+#include "Scripts/GamePlay/Models/PlayerStaticData.h"
+#include "Scripts/GamePlay/SceneLoad/LoaderMediator.h"
+#include "Scripts/GamePlay/SceneLoad/SceneLoader.h"
+#include "bus/GlobalMessagePipe.h"
+#include "content/ContentService.h"
+#include "core/Application.h"
+
+namespace ApplicationLifecycle {
+
+namespace {
+
+void Require(bool present, const char* field) {
+    if (!present)
+        throw Engine::DependencyResolutionException(std::string("ApplicationController: the authored reference '") +
+                                                    field + "' is missing");
+}
+
+std::function<Engine::GameObject*()> FromTemplate(Engine::TemplateRef ref) {
+    return [ref] { return Engine::Application::Current().GetService<Engine::ContentService>().Instantiate(ref); };
+}
+
+// The loader has logged a failure already; nothing here waits for the load.
+Engine::Task<void> OpenUnobserved(Engine::Task<Engine::Scene*> load) {
+    try {
+        co_await load;
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+ApplicationController::ApplicationController() { SetRoot(true); }
+
+void ApplicationController::Configure(Engine::ContainerBuilder& builder) {
+    Require(loaderMediator.IsSet(), "loaderMediator");
+    Require(gameDatabase.Get() != nullptr, "gameDatabase");
+    Require(gameData.Get() != nullptr, "gameData");
+    Require(uiParticleManager.IsSet(), "uiParticleManager");
+    Require(bindings.Get() != nullptr, "bindings");
+    Gameplay::SO::GameDatabase& database = *gameDatabase;
+    Quoril::DataSave::GameData& data = *gameData;
+
+    _bus = std::make_shared<Engine::MessageBus>();
+    builder.RegisterInstance(_bus);
+    builder.RegisterBuildCallback([bus = _bus](Engine::IObjectResolver&) { Engine::GlobalMessagePipe::SetProvider(bus.get()); });
+    builder.Register<GamePlay::SceneLoader>(Engine::Lifetime::Scoped);
+    builder.RegisterComponentInNewPrefab<GamePlay::LoaderMediator>(FromTemplate(loaderMediator), true)
+        .As<GamePlay::ISplashMediator>()
+        .AsSelf();
+    builder.RegisterComponentInNewPrefab<Quoril::UIParticle::UIParticleManager>(FromTemplate(uiParticleManager), true);
+    builder.Register<Gameplay::Models::PlayerRuntimeData>();
+    builder.Register<Gameplay::Models::PlayerStaticData>();
+    builder.RegisterInstance(data);
+    builder.RegisterInstance(database.waveData);
+    builder.RegisterInstance(database.PlayerStaticUpgradeData());
+    builder.RegisterInstance(std::make_shared<Gameplay::SO::LevelVisualData>(database.LevelVisualData()));
+    builder.RegisterInstance(data.PlayerProgressData());
+    builder.RegisterInstance(data.PlayerUpgradeData());
+    builder.RegisterInstance(data.PlayerResourceData());
+    builder.RegisterInstance(data.SettingsData());
+    builder.RegisterInstance(data.TutorialData());
+    builder.RegisterInstance(*bindings);
+    builder.Register<Controllers::HapticControlller>();
+    builder.Register<Gameplay::TutorialController>();
+}
+
+void ApplicationController::Start() { _start = RunStart(); }
+
+Engine::Task<void> ApplicationController::RunStart() {
+    Engine::Application& app = Engine::Application::Current();
+    app.SetTargetFrameRate(60);
+    app.SetVSyncCount(0);
+    Engine::IObjectResolver& resolver = Resolver();
+    auto& data = resolver.Resolve<Quoril::DataSave::GameData>();
+    co_await Quoril::DataSave::GameDataSaveController::LoadGameData(data);
+
+    std::string first = "MainMenu";
+    if (auto* settings = app.FindService<GameBootSettings>(); settings && settings->startLevel) {
+        data.PlayerProgressData().Level = *settings->startLevel;
+        first = "Gameplay";
+    }
+    auto& loader = resolver.Resolve<GamePlay::SceneLoader>();
+    OpenUnobserved(loader.LoadRemotableSceneAsync(first)).Forget();
+
+    auto& runtime = resolver.Resolve<Gameplay::Models::PlayerRuntimeData>();
+    runtime.Damage = 1.f;
+    runtime.Health = 50.f;
+    runtime.MaxHealth = 50.f;
+    runtime.AttackTime = 0.5f;
+    runtime.AttackRange = 3.4f;
+    runtime.CurrentHealth = 50.f;
+}
+
+}  // namespace ApplicationLifecycle

@@ -1,0 +1,36 @@
+#pragma once
+#include <memory>
+
+#include "Scripts/GamePlay/SO/ItemHolder.h"
+#include "bus/MessageBus.h"
+#include "di/LifetimeScope.h"
+#include "serialization/RecordRef.h"
+
+namespace GamePlay {
+
+// The scope of the "Gameplay" scene (one level), a child of the root scope, with a message bus
+// of its own for the level's messages.
+class GameplayState : public Engine::LifetimeScope {
+public:
+    Engine::RecordRef<Gameplay::SO::ItemHolder> itemHolder;
+
+    void Start() override { GamePlayStarted(); }
+    // Every level starts its HUD values afresh: the saved coins (whole coins), no progress.
+    void GamePlayStarted();
+
+    // The saturating conversion the coin count goes to the hub through: toward zero, NaN as 0.
+    static int CoinsForHub(float coinCount);
+
+    template <class V>
+    void VisitFields(V& v) {
+        v("itemHolder", itemHolder);
+    }
+
+protected:
+    void Configure(Engine::ContainerBuilder& builder) override;
+
+private:
+    std::shared_ptr<Engine::MessageBus> _bus;
+};
+
+}  // namespace GamePlay
