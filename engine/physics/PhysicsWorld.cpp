@@ -206,7 +206,7 @@ void PhysicsWorld::AddBody(Rigidbody2D& rb) {
     RetryPendingJoints();
 }
 
-void PhysicsWorld::RemoveBody(Rigidbody2D& rb) {
+void PhysicsWorld::RemoveBody(Rigidbody2D& rb, bool reattach) {
     if (rb._moving) {
         EraseValue(_movers, &rb);
         rb._moving = false;
@@ -227,6 +227,7 @@ void PhysicsWorld::RemoveBody(Rigidbody2D& rb) {
     EraseValue(_bodies, &rb);
     rb._world = nullptr;
     // Colliders that stay behind fall to the next body up, or become static.
+    if (!reattach) return;
     for (Collider2D* c : colliders)
         if (c->_world == this) AttachCollider(*c);
 }

@@ -101,7 +101,8 @@ private:
 
     // Registration, called by the components.
     void AddBody(Rigidbody2D& body);
-    void RemoveBody(Rigidbody2D& body);
+    // reattach: colliders left behind fall to the next body up (not while the body is being freed).
+    void RemoveBody(Rigidbody2D& body, bool reattach);
     void AddCollider(Collider2D& collider);
     void RemoveCollider(Collider2D& collider);
     void AttachCollider(Collider2D& collider);

@@ -18,7 +18,7 @@ constexpr float kBareInertiaPerMass = 1.f / 6.f;
 }  // namespace
 
 Rigidbody2D::~Rigidbody2D() {
-    if (_world) _world->RemoveBody(*this);
+    if (_world) _world->RemoveBody(*this, false);
 }
 
 void Rigidbody2D::OnEnable() {
@@ -30,7 +30,7 @@ void Rigidbody2D::OnEnable() {
 void Rigidbody2D::OnDisable() { RefreshInWorld(); }
 
 void Rigidbody2D::OnDestroy() {
-    if (_world) _world->RemoveBody(*this);
+    if (_world) _world->RemoveBody(*this, true);
 }
 
 void Rigidbody2D::RefreshInWorld() {
@@ -225,6 +225,7 @@ void Rigidbody2D::SetRotation(float degrees) {
     _writtenAngle = angle;
     _stamp = t.ChangeStamp();
     _world->NoteTeleport(*_body);
+    if (_freezeJoint) ApplyConstraints();
 }
 
 void Rigidbody2D::MovePosition(Vector2 position) {

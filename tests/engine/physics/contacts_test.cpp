@@ -148,5 +148,30 @@ TEST_F(Contacts, ADisabledColliderReportsItsExitsWhileItsBodyAndJointGoOn) {
     EXPECT_EQ(Count("crate*floor"), 2u);
 }
 
+// Hit sources and walkers are often not dynamic: a kinematic shot meets a kinematic enemy, a
+// kinematic enemy walks into a static zone, and the carrier of a trigger follows its body.
+TEST_F(Contacts, TriggersMeetKinematicAndStaticBodiesButStaticPairsStayQuiet) {
+    GameObject& zone = Zone("zone", {0.f, 0.f}, {1.f, 1.f});
+    GameObject& wall = Wall("wall", {0.f, 0.2f}, {0.2f, 0.2f});
+    GameObject& enemy = Crate("enemy", {-3.f, 0.f}, {0.5f, 0.5f}, RigidbodyType2D::Kinematic);
+    GameObject& shot = Crate("shot", {-3.f, 3.f}, {0.2f, 0.2f}, RigidbodyType2D::Kinematic);
+    shot.GetComponent<Collider2D>()->SetIsTrigger(true);
+    Record(zone);
+    Record(wall);
+    Record(enemy);
+    Record(shot);
+    for (int i = 1; i <= 30; ++i) {
+        Body(enemy).MovePosition({-3.f + i * 0.1f, 0.f});
+        Body(shot).MovePosition({-3.f + i * 0.1f, 3.f - i * 0.1f});
+        Steps(1);
+    }
+    EXPECT_EQ(Count("enemy+zone"), 1u);
+    EXPECT_EQ(Count("zone+enemy"), 1u);
+    EXPECT_EQ(Count("enemy+shot"), 1u) << "the shot caught up with the enemy";
+    EXPECT_EQ(Count("shot+enemy"), 1u);
+    EXPECT_EQ(Count("zone+wall") + Count("wall+zone"), 0u);
+    EXPECT_EQ(Count("enemy*wall"), 0u) << "kinematic and static solids do not collide";
+}
+
 }  // namespace
 }  // namespace PhysicsTest
