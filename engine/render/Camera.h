@@ -10,6 +10,14 @@ namespace Engine {
 
 class RenderTexture;
 
+template <class V>
+void VisitFields(V& v, RectF& r) {
+    v("x", r.x);
+    v("y", r.y);
+    v("w", r.w);
+    v("h", r.h);
+}
+
 enum class CameraClearFlags { SolidColor, Nothing };
 
 // How one camera maps the world onto its target at one moment. Canvas pixels: origin top-left, y down.
@@ -74,6 +82,21 @@ public:
     // Short names for the above.
     Vector3 WorldToScreen(Vector3 world) const { return WorldToScreenPoint(world); }
     Vector3 ScreenToWorld(Vector3 screen) const { return ScreenToWorldPoint(screen); }
+
+    template <class V>
+    void VisitFields(V& v) {
+        v("orthographic", orthographic);
+        v("orthographicSize", orthographicSize);
+        v("fieldOfView", fieldOfView);
+        v("nearClipPlane", nearClipPlane);
+        v("farClipPlane", farClipPlane);
+        v("depth", depth);
+        v("backgroundColor", backgroundColor);
+        v("clearFlags", clearFlags);
+        v("cullingMask", cullingMask);
+        v("rect", rect);
+    }
+    std::string TypeName() const override { return "Camera"; }
 
     void OnEnable() override;
     void OnDisable() override;

@@ -25,6 +25,17 @@ public:
         int repeat = 1;
         float repeatInterval = 0.2f;
     };
+    template <class V>
+    friend void VisitFields(V& v, RingBurst& b) {
+        v("time", b.time);
+        v("count", b.count);
+        v("radius", b.radius);
+        v("speed", b.speed);
+        v("angleOffset", b.angleOffset);
+        v("jitter", b.jitter);
+        v("repeat", b.repeat);
+        v("repeatInterval", b.repeatInterval);
+    }
     struct ContinuousSpawn {
         float rate = 0.f;       // particles per second
         float radius = 0.5f;
@@ -32,6 +43,15 @@ public:
         bool outward = true;    // away from the centre; otherwise along direction
         Vector2 direction{0.f, 1.f};
     };
+
+    template <class V>
+    friend void VisitFields(V& v, ContinuousSpawn& s) {
+        v("rate", s.rate);
+        v("radius", s.radius);
+        v("speed", s.speed);
+        v("outward", s.outward);
+        v("direction", s.direction);
+    }
 
     float duration = 1.f;
     bool loop = false;
@@ -76,6 +96,32 @@ public:
     void Simulate(float deltaTime) override;
     bool UsesUnscaledTime() const override { return useUnscaledTime; }
     const ParticlePool& Pool() const { return _pool; }
+
+    template <class V>
+    void VisitFields(V& v) {
+        VisitRendererFields(v);
+        v("duration", duration);
+        v("loop", loop);
+        v("playOnAwake", playOnAwake);
+        v("ringBursts", ringBursts);
+        v("spawn", spawn);
+        v("lifetime", lifetime);
+        v("size", size);
+        v("color", color);
+        v("colorOverLife", colorOverLife);
+        v("sizeOverLife", sizeOverLife);
+        v("gravity", gravity);
+        v("drag", drag);
+        v("swirl", swirl);
+        v("capacity", capacity);
+        v("trailLength", trailLength);
+        v("trailWidth", trailWidth);
+        v("particleShape", particleShape);
+        v("blendMode", blendMode);
+        v("simulationSpace", simulationSpace);
+        v("useUnscaledTime", useUnscaledTime);
+    }
+    std::string TypeName() const override { return "EffectGraph"; }
 
     void Awake() override;
     void OnEnable() override;

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "core/Component.h"
 #include "core/Math.h"
 
@@ -13,6 +15,13 @@ public:
 
     float Intensity() const { return intensity; }
     void SetIntensity(float value) { intensity = value; }
+
+    template <class V>
+    void VisitFields(V& v) {
+        v("intensity", intensity);
+        v("color", color);
+    }
+    std::string TypeName() const override { return "Light2D"; }
 
     void OnEnable() override;
     void OnDisable() override;

@@ -16,6 +16,15 @@ struct ParticleBurst {
     float probability = 1.f;
 };
 
+template <class V>
+void VisitFields(V& v, ParticleBurst& b) {
+    v("time", b.time);
+    v("count", b.count);
+    v("cycles", b.cycles);
+    v("interval", b.interval);
+    v("probability", b.probability);
+}
+
 enum class EmitterShapeKind { Point, Circle, Cone, Box };
 
 // Where particles start and which way they go. Directions are in the system's local space;
@@ -31,6 +40,19 @@ struct EmitterShape {
     Vector2 offset{};
     bool randomDirection = false; // any direction whatever the shape
 };
+
+template <class V>
+void VisitFields(V& v, EmitterShape& s) {
+    v("kind", s.kind);
+    v("radius", s.radius);
+    v("radiusThickness", s.radiusThickness);
+    v("arc", s.arc);
+    v("angle", s.angle);
+    v("rotation", s.rotation);
+    v("boxSize", s.boxSize);
+    v("offset", s.offset);
+    v("randomDirection", s.randomDirection);
+}
 
 // A classic particle effect simulated on the CPU: emission by rate and bursts from a shape, start
 // values picked from ranges, gravity, drag, colour and size over each particle's life. It advances in
@@ -91,6 +113,36 @@ public:
     bool UsesUnscaledTime() const override { return useUnscaledTime; }
 
     const ParticlePool& Pool() const { return _pool; }
+
+    template <class V>
+    void VisitFields(V& v) {
+        VisitRendererFields(v);
+        v("duration", duration);
+        v("looping", looping);
+        v("playOnAwake", playOnAwake);
+        v("startDelay", startDelay);
+        v("startLifetime", startLifetime);
+        v("startSpeed", startSpeed);
+        v("startSize", startSize);
+        v("startRotation", startRotation);
+        v("angularVelocity", angularVelocity);
+        v("startColor", startColor);
+        v("gravityModifier", gravityModifier);
+        v("drag", drag);
+        v("maxParticles", maxParticles);
+        v("simulationSpace", simulationSpace);
+        v("simulationSpeed", simulationSpeed);
+        v("useUnscaledTime", useUnscaledTime);
+        v("rateOverTime", rateOverTime);
+        v("bursts", bursts);
+        v("shape", emitterShape);
+        v("colorOverLifetime", colorOverLifetime);
+        v("sizeOverLifetime", sizeOverLifetime);
+        v("particleShape", particleShape);
+        v("blendMode", blendMode);
+        v("sparkStretch", sparkStretch);
+    }
+    std::string TypeName() const override { return "ParticleSystem"; }
 
     void Awake() override;
     void OnEnable() override;

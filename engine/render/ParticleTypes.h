@@ -25,6 +25,17 @@ struct MinMaxColor {
     Color Sample() const;
 };
 
+template <class V>
+void VisitFields(V& v, MinMaxFloat& m) {
+    v("min", m.min);
+    v("max", m.max);
+}
+template <class V>
+void VisitFields(V& v, MinMaxColor& m) {
+    v("min", m.min);
+    v("max", m.max);
+}
+
 // Colour and alpha over a particle's life (time 0..1), linear between keys; empty means white.
 struct ColorGradient {
     struct Key {
@@ -38,6 +49,16 @@ struct ColorGradient {
     static ColorGradient FadeOut(Color c = Color::White()) { return Between(c, c.WithAlpha(0.f)); }
     Color Evaluate(float t) const;
 };
+
+template <class V>
+void VisitFields(V& v, ColorGradient::Key& k) {
+    v("time", k.time);
+    v("color", k.color);
+}
+template <class V>
+void VisitFields(V& v, ColorGradient& g) {
+    v("keys", g.keys);
+}
 
 enum class ParticleShape { Circle, Square, Diamond, Ring, Star, Spark };
 enum class SimulationSpace { Local, World };

@@ -4,15 +4,28 @@
 
 #include <algorithm>
 
+#include "content/ComponentRegistry.h"
 #include "core/GameObject.h"
 #include "core/Log.h"
 #include "render/Camera.h"
+#include "render/EffectGraph.h"
 #include "render/Light2D.h"
 #include "render/ParticleEmitter.h"
+#include "render/ParticleSystem.h"
 #include "render/RenderTexture.h"
 #include "render/Renderer.h"
+#include "render/ShapeRenderer.h"
+#include "render/TextRenderer.h"
 
 namespace Engine {
+
+// Here, because every program that draws links this file.
+ENGINE_REGISTER_COMPONENT(Camera, "Camera");
+ENGINE_REGISTER_COMPONENT(ShapeRenderer, "ShapeRenderer");
+ENGINE_REGISTER_COMPONENT(TextRenderer, "TextRenderer");
+ENGINE_REGISTER_COMPONENT(ParticleSystem, "ParticleSystem");
+ENGINE_REGISTER_COMPONENT(EffectGraph, "EffectGraph");
+ENGINE_REGISTER_COMPONENT(Light2D, "Light2D");
 
 namespace {
 constexpr int kParticleHookOrder = 100;

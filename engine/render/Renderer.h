@@ -56,6 +56,14 @@ public:
     uint64_t EnableSerial() const { return _enableSerial; }
 
 protected:
+    // The content fields every renderer shares.
+    template <class V>
+    void VisitRendererFields(V& v) {
+        v("sortingLayer", sortingLayer);
+        v("sortingOrder", sortingOrder);
+        v("receiveLight", receiveLight);
+    }
+
     Material _material;
 
 private:

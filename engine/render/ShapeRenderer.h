@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "animation/IColorTarget.h"
 #include "render/Renderer.h"
 
 namespace Engine {
@@ -30,9 +31,25 @@ struct ShapeLayer {
     std::vector<Vector2> points;        // polygon, in units of size around the centre
 };
 
+template <class V>
+void VisitFields(V& v, ShapeLayer& l) {
+    v("shape", l.shape);
+    v("offset", l.offset);
+    v("size", l.size);
+    v("rotation", l.rotation);
+    v("color", l.color);
+    v("outlineColor", l.outlineColor);
+    v("outlineWidth", l.outlineWidth);
+    v("cornerRadius", l.cornerRadius);
+    v("thickness", l.thickness);
+    v("arcStart", l.arcStart);
+    v("arcSweep", l.arcSweep);
+    v("points", l.points);
+}
+
 // A sprite drawn from a shape: flat fill, darker outline, rounded corners, soft edges for shadows.
 // Sizes, widths and radii are world units at scale 1.
-class ShapeRenderer : public Renderer {
+class ShapeRenderer : public Renderer, public IColorTarget {
 public:
     SpriteShape shape = SpriteShape::Box;
     SpriteDrawMode drawMode = SpriteDrawMode::Simple;
@@ -63,6 +80,39 @@ public:
 
     Vector2 Size() const { return size; }
     void SetSize(Vector2 s) { size = s; }
+
+    // Animation clips drive the fill colour.
+    Color GetColor() const override { return color; }
+    void SetColor(Color c) override { color = c; }
+
+    template <class V>
+    void VisitFields(V& v) {
+        VisitRendererFields(v);
+        v("shape", shape);
+        v("drawMode", drawMode);
+        v("size", size);
+        v("pivot", pivot);
+        v("color", color);
+        v("outlineColor", outlineColor);
+        v("outlineWidth", outlineWidth);
+        v("cornerRadius", cornerRadius);
+        v("thickness", thickness);
+        v("arcStart", arcStart);
+        v("arcSweep", arcSweep);
+        v("points", points);
+        v("flipX", flipX);
+        v("flipY", flipY);
+        v("softness", softness);
+        v("gradient", gradient);
+        v("gradientColor", gradientColor);
+        v("tileSize", tileSize);
+        v("tileOffset", tileOffset);
+        v("pattern", pattern);
+        v("patternColor", patternColor);
+        v("tileShapes", tileShapes);
+        v("details", details);
+    }
+    std::string TypeName() const override { return "ShapeRenderer"; }
 
     bool WorldBounds(Vector2& min, Vector2& max) const override;
     void Render(RenderContext& context) override;

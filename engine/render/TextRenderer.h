@@ -1,12 +1,13 @@
 #pragma once
 #include <string>
 
+#include "animation/IColorTarget.h"
 #include "render/Renderer.h"
 
 namespace Engine {
 
 // Text placed in the world (floating numbers, labels over characters). Sizes are world units.
-class TextRenderer : public Renderer {
+class TextRenderer : public Renderer, public IColorTarget {
 public:
     std::string text;
     float fontSize = 0.45f;  // height of the em in world units
@@ -23,6 +24,25 @@ public:
     const std::string& Text() const { return text; }
     // Size of the text block in world units at scale 1.
     Vector2 PreferredSize() const;
+
+    Color GetColor() const override { return color; }
+    void SetColor(Color c) override { color = c; }
+
+    template <class V>
+    void VisitFields(V& v) {
+        VisitRendererFields(v);
+        v("text", text);
+        v("fontSize", fontSize);
+        v("bold", bold);
+        v("color", color);
+        v("outlineColor", outlineColor);
+        v("outlineWidth", outlineWidth);
+        v("alignment", alignment);
+        v("verticalAlignment", verticalAlignment);
+        v("lineSpacing", lineSpacing);
+        v("wrapWidth", wrapWidth);
+    }
+    std::string TypeName() const override { return "TextRenderer"; }
 
     bool WorldBounds(Vector2& min, Vector2& max) const override;
     void Render(RenderContext& context) override;
