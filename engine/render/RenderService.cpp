@@ -289,7 +289,8 @@ void RenderService::RenderFrame() {
 
 void RenderService::RequestScreenshot(const std::string& path, int64_t frame) {
     _shots.push_back({path, frame < 0 ? -1 : std::max<int64_t>(1, frame)});
-    if (_app.Headless() && !_app.RenderWanted()) {
+    // The last frame is drawn once, at Finish; a numbered one needs the Render phase of its frame.
+    if (frame >= 0 && _app.Headless() && !_app.RenderWanted()) {
         _app.SetRenderWanted(true);
         _renderWantedByShots = true;
     }
@@ -297,7 +298,7 @@ void RenderService::RequestScreenshot(const std::string& path, int64_t frame) {
 
 bool RenderService::FrameWanted(int64_t frameNumber) const {
     for (const Shot& s : _shots)
-        if (s.frame < 0 || s.frame == frameNumber) return true;
+        if (s.frame == frameNumber) return true;
     return false;
 }
 
@@ -318,7 +319,8 @@ void RenderService::WriteDueShots(int64_t frameNumber) {
             ++it;
         }
     }
-    if (_shots.empty() && _renderWantedByShots) {
+    bool numberedLeft = std::any_of(_shots.begin(), _shots.end(), [](const Shot& s) { return s.frame >= 0; });
+    if (!numberedLeft && _renderWantedByShots) {
         _app.SetRenderWanted(false);
         _renderWantedByShots = false;
     }
@@ -329,13 +331,16 @@ bool RenderService::Finish() {
     _shotFailed = false;
     std::vector<Shot> shots;
     shots.swap(_shots);
+    bool drawn = false;
     for (const Shot& s : shots) {
         if (s.frame >= 0) {
             Log::Error("Screenshot: frame " + std::to_string(s.frame) + " was never drawn; " + s.path + " not written");
             ok = false;
             continue;
         }
-        if (_framesRendered == 0) RenderFrame();
+        // Headless frames were not drawn for this shot: draw the state the last frame left.
+        if (!drawn && (_app.Headless() || _framesRendered == 0)) RenderFrame();
+        drawn = true;
         if (!_backend->Frame().SavePng(s.path)) ok = false;
     }
     if (_renderWantedByShots) {

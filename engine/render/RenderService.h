@@ -51,8 +51,9 @@ public:
     uint64_t FramesRendered() const { return _framesRendered; }
 
     // Writes a PNG of frame `frame` (1-based: the frame after which `frame` frames have run, the same
-    // count as --frames) or, with -1, of the last frame drawn when Finish() runs. Headless, this turns
-    // rendering on. Several requests may be pending.
+    // count as --frames) or, with -1, of the last frame when Finish() runs (headless, that frame is
+    // drawn then, from the state the last frame left). Headless, a numbered shot turns rendering on
+    // for its frame only. Several requests may be pending.
     void RequestScreenshot(const std::string& path, int64_t frame = -1);
     // Writes what is still pending (the last-frame shots); false when a shot failed or its frame was
     // never reached. Safe to call more than once; shutdown calls it too.

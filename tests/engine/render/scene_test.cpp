@@ -136,8 +136,10 @@ TEST(RenderScene, LastFrameShotIsWrittenByFinish) {
     app.RunFrames(4);
     mover.transform().SetPosition({3.f, 0.f, 0.f});
     app.RunFrames(1);
+    EXPECT_EQ(rs.FramesRendered(), 0u);  // headless, only the shot's frame is drawn, once
     EXPECT_FALSE(std::filesystem::exists(dir.File("last.png")));
     EXPECT_TRUE(rs.Finish());
+    EXPECT_EQ(rs.FramesRendered(), 1u);
     SDL_Surface* png = IMG_Load(dir.File("last.png").c_str());
     ASSERT_NE(png, nullptr);
     Camera* cam = Camera::Main();
