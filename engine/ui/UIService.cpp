@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "input/InputSystem.h"
+#include "render/RenderService.h"
+#include "render/Screen.h"
 #include "ui/Panel.h"
-#include "ui/Renderer.h"
+#include "ui/UIRenderer.h"
 
 namespace Engine::UI {
 
@@ -11,11 +14,46 @@ UIService::UIService(Application& app)
     : _app(app),
       _screen{static_cast<float>(app.Config().windowWidth), static_cast<float>(app.Config().windowHeight)} {
     _hook = app.AddHook(FramePhase::UI, [this] { Tick(_app.Time().unscaledDeltaTime); });
+    // Made before this service, the input system outlives it.
+    _input = &app.GetService<InputSystem>();
+    _downListener = _input->pointerDown.Add([this](const PointerEvent& e) { DispatchPointerDown(e.position); });
+    _moveListener = _input->pointerMove.Add([this](const PointerEvent& e) { DispatchPointerMove(e.position); });
+    _upListener = _input->pointerUp.Add([this](const PointerEvent& e) { DispatchPointerUp(e.position); });
+    // The render service may go first at shutdown: let go of it before services are destroyed.
+    _shutdownListener = app.shuttingDown.Add([this] { Unhook(); });
+    FollowRenderService();
 }
 
 UIService::~UIService() {
+    Unhook();
+    _app.shuttingDown.Remove(_shutdownListener);
     _app.RemoveHook(_hook);
     for (Panel* p : _panels) p->_service = nullptr;
+}
+
+void UIService::Unhook() {
+    _shutDown = true;
+    if (_render) _render->overlayDraw.Remove(_overlayListener);
+    _render = nullptr;
+    if (_input) {
+        _input->pointerDown.Remove(_downListener);
+        _input->pointerMove.Remove(_moveListener);
+        _input->pointerUp.Remove(_upListener);
+    }
+    _input = nullptr;
+}
+
+void UIService::FollowRenderService() {
+    if (!_render && !_shutDown) {
+        if (RenderService* rs = _app.FindService<RenderService>()) {
+            _render = rs;
+            _overlayListener = rs->overlayDraw.Add([this](Canvas& canvas) { Draw(canvas); });
+        }
+    }
+    if (!_fixedScreen) {
+        Vector2 screen{static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+        if (screen.x > 0.f && screen.y > 0.f && screen != _screen) ApplyScreenSize(screen);
+    }
 }
 
 UIService* UIService::Find() {
@@ -31,6 +69,7 @@ UIService* UIService::FindExisting() {
 void UIService::Tick(float unscaledDeltaSeconds) {
     const float deltaMs = unscaledDeltaSeconds * 1000.f;
     _nowMs += deltaMs;
+    if (!_shutDown) FollowRenderService();
     _animations.Tick(deltaMs);
     for (Panel* p : Panels()) p->Update(_nowMs);
 }
@@ -59,6 +98,11 @@ std::vector<Panel*> UIService::Panels() const {
 }
 
 void UIService::SetScreenSize(Vector2 pixels) {
+    _fixedScreen = true;
+    ApplyScreenSize(pixels);
+}
+
+void UIService::ApplyScreenSize(Vector2 pixels) {
     _screen = pixels;
     for (Panel* p : _panels) p->SetScreenSize(pixels);
 }
@@ -91,7 +135,7 @@ bool UIService::DispatchPointerUp(Vector2 screenPos, int pointerId) {
 }
 
 void UIService::Draw(Canvas& canvas) {
-    for (Panel* p : Panels()) Renderer::DrawPanel(*p, canvas);
+    for (Panel* p : Panels()) UIRenderer::DrawPanel(*p, canvas);
 }
 
 }  // namespace Engine::UI

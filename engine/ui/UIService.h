@@ -8,6 +8,8 @@
 
 namespace Engine {
 class Canvas;
+class InputSystem;
+class RenderService;
 }
 
 namespace Engine::UI {
@@ -16,7 +18,8 @@ class Panel;
 
 // The UI of the running application: the unscaled UI clock, value animations, the panels on screen
 // and their order, pointer input routing and drawing. Hooked at FramePhase::UI, where it advances
-// animations, then each panel (scheduled callbacks, styles and transitions, layout).
+// animations, then each panel (scheduled callbacks, styles and transitions, layout). It takes the
+// input system's pointer events and draws on the render service's overlay once that service exists.
 class UIService : public Service {
 public:
     explicit UIService(Application& app);
@@ -38,7 +41,8 @@ public:
     void RemovePanel(Panel& panel);
     std::vector<Panel*> Panels() const;
 
-    // The screen in pixels; panels scale to it. Starts at the application's window size.
+    // The screen in pixels; panels scale to it. It follows the render service's screen (the
+    // configured window size without one) until a size is set here.
     Vector2 ScreenSize() const { return _screen; }
     void SetScreenSize(Vector2 pixels);
 
@@ -51,8 +55,19 @@ public:
     void Draw(Canvas& canvas);
 
 private:
+    void ApplyScreenSize(Vector2 pixels);
+    void FollowRenderService();
+    void Unhook();
+
     Application& _app;
     Application::HookId _hook = 0;
+    InputSystem* _input = nullptr;
+    uint64_t _downListener = 0, _moveListener = 0, _upListener = 0;
+    RenderService* _render = nullptr;
+    uint64_t _overlayListener = 0;
+    uint64_t _shutdownListener = 0;
+    bool _fixedScreen = false;
+    bool _shutDown = false;
     double _nowMs = 0.0;
     AnimationRunner _animations;
     std::vector<Panel*> _panels;

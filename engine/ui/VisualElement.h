@@ -221,7 +221,7 @@ private:
     friend class StyleResolverImpl;
     friend class LayoutEngine;
     friend class LayoutNode;
-    friend class Renderer;
+    friend class UIRenderer;
     friend class AnimationRunner;
     friend class AnimationHandle;
     friend class ElementFactory;

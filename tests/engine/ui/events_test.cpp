@@ -235,3 +235,20 @@ TEST_F(EventTest, ScheduledCallbacksRunOnTheUIClockWhileInAPanel) {
 
 }  // namespace
 }  // namespace UiTest
+
+#include "input/InputSystem.h"
+
+namespace UiTest {
+namespace {
+
+TEST_F(EventTest, PointerEventsComeFromTheInputSystem) {
+    auto& input = app.GetService<InputSystem>();
+    input.InjectPointerDown({60.f, 240.f});
+    input.InjectPointerUp({60.f, 240.f});
+    EXPECT_TRUE(clicks.empty());
+    Frames();
+    EXPECT_EQ(clicks, std::vector<std::string>{"icon"});
+}
+
+}  // namespace
+}  // namespace UiTest

@@ -11,7 +11,7 @@ class VisualElement;
 
 // Draws panels through the engine canvas: backgrounds and borders (rounded), background pictures,
 // images, text, custom painter content, opacity, transforms about their origin, and clipping.
-class Renderer {
+class UIRenderer {
 public:
     // The canvas is in screen pixels (y down); the panel's scale maps panel units onto it.
     static void DrawPanel(Panel& panel, Canvas& canvas);

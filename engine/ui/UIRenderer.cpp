@@ -1,4 +1,4 @@
-#include "ui/Renderer.h"
+#include "ui/UIRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,12 +106,12 @@ void DrawTextContent(TextElement& t, const ComputedStyle& s, Canvas& canvas) {
 
 }  // namespace
 
-void Renderer::DrawPanel(Panel& panel, Canvas& canvas) {
+void UIRenderer::DrawPanel(Panel& panel, Canvas& canvas) {
     ScopedTransform scale(canvas, Transform2D::Scaling({panel.Scale(), panel.Scale()}));
     DrawElement(panel.Root(), canvas);
 }
 
-void Renderer::DrawElement(VisualElement& e, Canvas& canvas) {
+void UIRenderer::DrawElement(VisualElement& e, Canvas& canvas) {
     const ComputedStyle& s = e._resolved;
     if (s.display() == Display::None || std::isnan(e._layout.w)) return;
     const float opacity = s.opacity();
