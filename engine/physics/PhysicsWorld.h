@@ -34,6 +34,8 @@ public:
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+    // The current application's world.
+    static PhysicsWorld& Current() { return Application::Current().GetService<PhysicsWorld>(); }
 
     Vector2 Gravity() const;
     void SetGravity(Vector2 gravity);

@@ -4,6 +4,7 @@ namespace PhysicsTest {
 namespace {
 
 struct MatrixCase {
+    const char* name;
     int ballLayer;
     int floorLayer;
     int ignoreA, ignoreB;  // -1: nothing ignored
@@ -31,9 +32,13 @@ TEST_P(LayerMatrix, DecidesWhatCollides) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Physics, LayerMatrix,
-                         ::testing::Values(MatrixCase{0, 0, -1, -1, true}, MatrixCase{7, 13, -1, -1, true},
-                                           MatrixCase{7, 13, 7, 13, false}, MatrixCase{7, 13, 13, 7, false},
-                                           MatrixCase{7, 7, 7, 13, true}, MatrixCase{11, 11, 11, 11, false}));
+                         ::testing::Values(MatrixCase{"Default", 0, 0, -1, -1, true},
+                                           MatrixCase{"OtherLayers", 7, 13, -1, -1, true},
+                                           MatrixCase{"IgnoredPair", 7, 13, 7, 13, false},
+                                           MatrixCase{"IgnoredPairReversed", 7, 13, 13, 7, false},
+                                           MatrixCase{"UnrelatedPairIgnored", 7, 7, 7, 13, true},
+                                           MatrixCase{"LayerIgnoresItself", 11, 11, 11, 11, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 using LayerChange = Fixture;
 
