@@ -1,8 +1,11 @@
 #include "ui/UIDocument.h"
 
+#include "content/ComponentRegistry.h"
 #include "ui/UIService.h"
 
 namespace Engine::UI {
+
+ENGINE_REGISTER_COMPONENT(UIDocument, "UIDocument");
 
 UIDocument::UIDocument(std::shared_ptr<const VisualTreeAsset> source, std::shared_ptr<PanelSettings> settings) {
     if (settings) _panel.SetPanelSettings(std::move(settings));
@@ -17,7 +20,15 @@ void UIDocument::SetSourceAsset(std::shared_ptr<const VisualTreeAsset> source) {
     if (_source) _source->CloneTree(root);
 }
 
-void UIDocument::LoadSource(const std::string& path) { SetSourceAsset(UIAssets::LoadDocument(path)); }
+void UIDocument::LoadSource(const std::string& path) {
+    source = path;
+    SetSourceAsset(UIAssets::LoadDocument(path));
+}
+
+void UIDocument::Awake() {
+    _panel.SetSortingOrder(sortingOrder);
+    if (!_source && !source.empty()) LoadSource(source);
+}
 
 void UIDocument::SetPanelSettings(std::shared_ptr<PanelSettings> settings) { _panel.SetPanelSettings(std::move(settings)); }
 

@@ -11,9 +11,19 @@ namespace Engine::UI {
 
 // A component that puts a UI document on screen: its own panel, whose root holds a clone of the
 // source document. While enabled the panel is updated, drawn and given pointer input. The element
-// tree lives as long as the component.
+// tree lives as long as the component. Content names it "UIDocument" with the fields "source" (a
+// UI file, loaded when the component wakes) and "sortingOrder".
 class UIDocument : public Component {
 public:
+    template <class V>
+    void VisitFields(V& v) {
+        v("source", source);
+        v("sortingOrder", sortingOrder);
+    }
+    // Authored.
+    std::string source;
+    int sortingOrder = 0;
+
     UIDocument() = default;
     explicit UIDocument(std::shared_ptr<const VisualTreeAsset> source, std::shared_ptr<PanelSettings> settings = nullptr);
 
@@ -30,11 +40,15 @@ public:
     const std::shared_ptr<PanelSettings>& GetPanelSettings() const { return _panel.Settings(); }
 
     int SortingOrder() const { return _panel.SortingOrder(); }
-    void SetSortingOrder(int order) { _panel.SetSortingOrder(order); }
+    void SetSortingOrder(int order) {
+        sortingOrder = order;
+        _panel.SetSortingOrder(order);
+    }
 
     VisualElement* RootVisualElement() { return &_panel.Root(); }
     Panel& GetPanel() { return _panel; }
 
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;

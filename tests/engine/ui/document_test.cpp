@@ -203,5 +203,24 @@ TEST_F(DocumentTest, UIDocumentComponentPutsADocumentOnScreen) {
     EXPECT_EQ(ui.Panels().size(), 1u);
 }
 
+TEST_F(DocumentTest, AuthoredFieldsLoadTheSourceWhenTheComponentWakes) {
+    UIDocument* doc = nullptr;
+    {
+        Application::Batch batch(app);
+        doc = &GameObject::Create("Overlay")->AddComponent<UIDocument>();
+        doc->source = kData + "card.xml";
+        doc->sortingOrder = 5;
+    }
+    ASSERT_NE(doc->RootVisualElement()->Q("PerkVertical"), nullptr);
+    EXPECT_EQ(doc->SortingOrder(), 5);
+    EXPECT_EQ(ui.Panels().back(), &doc->GetPanel()) << "drawn last, on top";
+    LogCapture log;
+    {
+        Application::Batch batch(app);
+        GameObject::Create("Broken")->AddComponent<UIDocument>().source = kData + "nowhere.xml";
+    }
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "nowhere.xml: cannot open UI document"));
+}
+
 }  // namespace
 }  // namespace UiTest

@@ -153,6 +153,35 @@ TEST_F(SelectorTest, InheritanceAndCustomProperties) {
     EXPECT_EQ(play->ResolvedStyle().CustomColor("--track-color"), Color::Clear()) << "an absent colour is transparent";
 }
 
+TEST_F(SelectorTest, CustomStyleResolvedFiresWhenCustomPropertiesChange) {
+    UseSheet(".ring { --progress-color: #FF0000; } .ring.done { --progress-color: #00FF00; --track-color: #000; }");
+    VisualElement* ring = AddChild(Root(), "ring");
+    int resolved = 0;
+    Color progress, track;
+    ring->RegisterCallback<CustomStyleResolvedEvent>([&](CustomStyleResolvedEvent&) {
+        ++resolved;
+        progress = ring->ResolvedStyle().CustomColor("--progress-color");
+        track = ring->ResolvedStyle().CustomColor("--track-color");
+    });
+    VisualElement* plain = AddChild(Root(), "plain");
+    int plainResolved = 0;
+    plain->RegisterCallback<CustomStyleResolvedEvent>([&](CustomStyleResolvedEvent&) { ++plainResolved; });
+    ring->AddClass("ring");
+    Frames();
+    EXPECT_EQ(resolved, 1);
+    EXPECT_EQ(progress, Color(1, 0, 0, 1));
+    EXPECT_EQ(track, Color::Clear());
+    ring->Style().SetOpacity(0.5f);
+    Frames(2);
+    EXPECT_EQ(resolved, 1) << "a restyle that leaves the custom properties alone";
+    ring->AddClass("done");
+    Frames();
+    EXPECT_EQ(resolved, 2);
+    EXPECT_EQ(progress, Color(0, 1, 0, 1));
+    EXPECT_EQ(track, Color::Black());
+    EXPECT_EQ(plainResolved, 0) << "no custom properties, no event";
+}
+
 TEST(StyleSheetParse, ExpandsShorthands) {
     auto sheet = StyleSheet::Parse(R"(
         .a {
