@@ -1,0 +1,21 @@
+#include "Scripts/GamePlay/Behaviours/Weapons/HitTarget.h"
+
+#include "core/GameObject.h"
+#include "physics/Collider2D.h"
+#include "physics/Rigidbody2D.h"
+
+namespace Gameplay::Behaviours {
+
+Character::IDamageable* FindDamageable(Engine::Collider2D& collider) {
+    if (auto* own = collider.gameObject().GetComponent<Character::IDamageable>()) return own;
+    if (Engine::Rigidbody2D* body = collider.AttachedRigidbody())
+        return body->gameObject().GetComponent<Character::IDamageable>();
+    return nullptr;
+}
+
+Character::IDamageable* FindDamageable(Engine::Collider2D& collider, Character::CharacterType side) {
+    Character::IDamageable* found = FindDamageable(collider);
+    return found && found->CharacterType() == side ? found : nullptr;
+}
+
+}  // namespace Gameplay::Behaviours

@@ -1,0 +1,16 @@
+#pragma once
+#include "Scripts/GamePlay/Behaviours/Weapons/Bullet.h"
+
+namespace Gameplay::Behaviours {
+
+// The snake's thrown knife: flies the way the snake turned it, for one second at most.
+class SnakeKnife : public Bullet {
+public:
+    void Initialize(float damage, Character::CharacterType targetType) {
+        _maxLifetime = 1.f;
+        Launch(damage, targetType);
+    }
+    std::string TypeName() const override { return "SnakeKnife"; }
+};
+
+}  // namespace Gameplay::Behaviours

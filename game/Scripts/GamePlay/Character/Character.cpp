@@ -1,0 +1,71 @@
+#include "Scripts/GamePlay/Character/Character.h"
+
+#include <exception>
+
+#include "Scripts/GamePlay/Character/CombatClips.h"
+#include "Scripts/GamePlay/FloatingTextBehaviour.h"
+#include "Scripts/GamePlay/ObjectPool.h"
+#include "Scripts/Utils/CultureInfo.h"
+#include "Scripts/Utils/NumberFormat.h"
+#include "core/Scene.h"
+#include "core/Transform.h"
+
+namespace Gameplay::Character {
+
+void Character::Inject(Engine::IObjectResolver& resolver) {
+    InjectDependencies(resolver.TryResolve<Game::Reusable::ObjectPool>());
+}
+
+Game::Reusable::ObjectPool* Character::Pool() {
+    if (!_objectPool)
+        if (Engine::Scene* scene = GetScene()) _objectPool = scene->FindComponent<Game::Reusable::ObjectPool>();
+    return _objectPool;
+}
+
+void Character::Awake() {
+    CombatClips::EnsureLoaded();
+    _shineEffect = std::make_unique<ShineEffect>(Engine::Color(0.5f, 0.5f, 0.5f, 1.f), 0.15f);
+    _shineEffect->Initialize(model.Get());
+}
+
+void Character::OnDisable() {
+    // A pooled character goes back with its colours and scale as authored.
+    if (_shineEffect) _shineEffect->Restore();
+}
+
+void Character::OnEnable() {
+    if (HealthBarController* bar = healthBarController.Get()) bar->SetFill(1.f);
+}
+
+Engine::Vector3 Character::DamagePointPosition() const {
+    Engine::GameObject* point = damagePoint.Get();
+    return point ? point->transform().Position() : transform().Position();
+}
+
+void Character::GetDamage(float damage, const Engine::TemplateRef& floatingText) {
+    DamageFeedback(damage, floatingText).Forget();
+}
+
+Engine::Task<> Character::DamageFeedback(float damage, Engine::TemplateRef floatingText) {
+    if (!floatingText.IsSet() && floatingTextHolder) floatingText = floatingTextHolder->defaultDamageTxt;
+    if (_shineEffect) _shineEffect->Shine();
+    if (damage == 0.f) co_return;
+    Game::Reusable::ObjectPool* pool = Pool();
+    if (!pool || !floatingText.IsSet()) co_return;
+
+    Engine::Handle<Character> self(this);
+    Engine::GameObject* text = nullptr;
+    try {
+        text = co_await pool->GetPooledObjectAsync(floatingText);
+    } catch (const std::exception&) {
+        // The pool has logged it; the hit simply shows no number.
+        co_return;
+    }
+    if (!text || !self) co_return;
+    text->SetActive(true);
+    if (auto* behaviour = text->GetComponent<FloatingTextBehaviour>())
+        behaviour->SetText("-" + Utils::NumberFormat::ToString(damage, Utils::CultureInfo::Invariant()),
+                           DamagePointPosition());
+}
+
+}  // namespace Gameplay::Character

@@ -1,0 +1,21 @@
+#pragma once
+#include "Scripts/GamePlay/Character/AnimationEventHandler.h"
+#include "core/Event.h"
+
+namespace Gameplay::Character {
+
+// An enemy's relay: its attack clip calls OnAttackStart and OnAttack; OnAttackEnd raises nothing.
+class EnemyAnimationEventHandler : public AnimationEventHandler {
+public:
+    Engine::Event<> OnBasicAttack;
+    Engine::Event<> OnStartAttack;
+
+    void OnAttackStart();
+    void OnAttack();
+    void OnAttackEnd();
+
+    bool OnAnimationEvent(const Engine::AnimationEvent& event) override;
+    std::string TypeName() const override { return "EnemyAnimationEventHandler"; }
+};
+
+}  // namespace Gameplay::Character
