@@ -35,32 +35,42 @@ inline float SegmentDistance(float px, float py, Vector2 a, Vector2 b) {
 
 // Row spans. A row of pixels is the line B + t S in the shape's coordinates (t = pixel index). Each
 // helper narrows [t0, t1] to where the line is inside a simple region; false when it misses it.
+// The step between neighbouring pixels of a row in shape coordinates, with the reciprocals the span
+// arithmetic needs (the same for every row of a shape).
+struct RowLine {
+    Vector2 S;
+    float invSx, invSy, invA;
+    static float Reciprocal(float v) { return std::fabs(v) < 1e-12f ? 0.f : 1.f / v; }
+    static RowLine Of(Vector2 S) { return {S, Reciprocal(S.x), Reciprocal(S.y), Reciprocal(S.x * S.x + S.y * S.y)}; }
+};
+
 struct Span {
     float t0 = -1e30f, t1 = 1e30f;
-    bool Slab(float b, float s, float lo, float hi) {
-        if (std::fabs(s) < 1e-12f) return b >= lo && b <= hi;
-        float a = (lo - b) / s, c = (hi - b) / s;
+    // b + t s within [lo, hi]; inv is 1 / s, or 0 when s is (nearly) 0.
+    bool Slab(float b, float inv, float lo, float hi) {
+        if (inv == 0.f) return b >= lo && b <= hi;
+        float a = (lo - b) * inv, c = (hi - b) * inv;
         if (a > c) std::swap(a, c);
         t0 = std::max(t0, a);
         t1 = std::min(t1, c);
         return t0 <= t1;
     }
-    bool Box(Vector2 B, Vector2 S, float cx, float cy, float hx, float hy) {
+    bool Box(Vector2 B, const RowLine& L, float cx, float cy, float hx, float hy) {
         if (hx < 0.f || hy < 0.f) return false;
-        return Slab(B.x - cx, S.x, -hx, hx) && Slab(B.y - cy, S.y, -hy, hy);
+        return Slab(B.x - cx, L.invSx, -hx, hx) && Slab(B.y - cy, L.invSy, -hy, hy);
     }
     // Inside the circle (or, pre-scaled, the ellipse) of radius r at c.
-    bool Disc(Vector2 B, Vector2 S, float cx, float cy, float r) {
+    bool Disc(Vector2 B, const RowLine& L, float cx, float cy, float r) {
         if (r <= 0.f) return false;
         float dx = B.x - cx, dy = B.y - cy;
-        float a = S.x * S.x + S.y * S.y;
-        if (a < 1e-20f) return dx * dx + dy * dy <= r * r;
-        float b = S.x * dx + S.y * dy, c = dx * dx + dy * dy - r * r;
-        float disc = b * b - a * c;
+        float c = dx * dx + dy * dy - r * r;
+        if (L.invA == 0.f) return c <= 0.f;
+        float b = L.S.x * dx + L.S.y * dy;
+        float disc = b * b - (c / L.invA);
         if (disc < 0.f) return false;
         float q = std::sqrt(disc);
-        t0 = std::max(t0, (-b - q) / a);
-        t1 = std::min(t1, (-b + q) / a);
+        t0 = std::max(t0, (-b - q) * L.invA);
+        t1 = std::min(t1, (-b + q) * L.invA);
         return t0 <= t1;
     }
     // The hull of this span and another (both parts of one convex region).
@@ -80,7 +90,7 @@ struct RectSdf {
     }
     // Where the row is within grow of the shape (grow < 0: at least -grow deep), never wider than that
     // when shrinking and never narrower when growing.
-    bool RowSpan(Vector2 B, Vector2 S, float grow, Span& out) const { return out.Box(B, S, cx, cy, hw + grow, hh + grow); }
+    bool RowSpan(Vector2 B, const RowLine& L, float grow, Span& out) const { return out.Box(B, L, cx, cy, hw + grow, hh + grow); }
 };
 
 struct RoundedRectSdf {
@@ -97,22 +107,22 @@ struct RoundedRectSdf {
     // rad + grow: two bands and four corner discs, a convex union whose row span is their hull.
     // A smaller radius gives a larger shape, so the smallest radius bounds from outside and the
     // largest from inside.
-    bool RowSpan(Vector2 B, Vector2 S, float grow, Span& out) const {
+    bool RowSpan(Vector2 B, const RowLine& L, float grow, Span& out) const {
         float rad = grow >= 0.f ? std::min({r[0], r[1], r[2], r[3]}) : std::max({r[0], r[1], r[2], r[3]});
         float reach = rad + grow;
-        if (reach <= 0.f) return out.Box(B, S, cx, cy, hw + grow, hh + grow);
+        if (reach <= 0.f) return out.Box(B, L, cx, cy, hw + grow, hh + grow);
         float ix = hw - rad, iy = hh - rad;
         Span hull;
         hull.t0 = 1e30f;
         hull.t1 = -1e30f;
         Span piece = out;
-        if (piece.Box(B, S, cx, cy, hw + grow, iy)) hull.Join(piece);
+        if (piece.Box(B, L, cx, cy, hw + grow, iy)) hull.Join(piece);
         piece = out;
-        if (piece.Box(B, S, cx, cy, ix, hh + grow)) hull.Join(piece);
+        if (piece.Box(B, L, cx, cy, ix, hh + grow)) hull.Join(piece);
         for (float sx : {-1.f, 1.f})
             for (float sy : {-1.f, 1.f}) {
                 piece = out;
-                if (piece.Disc(B, S, cx + sx * ix, cy + sy * iy, reach)) hull.Join(piece);
+                if (piece.Disc(B, L, cx + sx * ix, cy + sy * iy, reach)) hull.Join(piece);
             }
         if (hull.t0 > hull.t1) return false;
         out = hull;
@@ -123,7 +133,7 @@ struct RoundedRectSdf {
 struct CircleSdf {
     float cx, cy, r;
     float operator()(float x, float y) const { return Length(x - cx, y - cy) - r; }
-    bool RowSpan(Vector2 B, Vector2 S, float grow, Span& out) const { return out.Disc(B, S, cx, cy, r + grow); }
+    bool RowSpan(Vector2 B, const RowLine& L, float grow, Span& out) const { return out.Disc(B, L, cx, cy, r + grow); }
 };
 
 struct EllipseSdf {
@@ -138,9 +148,16 @@ struct EllipseSdf {
     // The scaled-circle distance never overstates the true one and changes at most 1 per unit.
     float Bound(float x, float y) const { return (Length((x - cx) / rx, (y - cy) / ry) - 1.f) * std::min(rx, ry); }
     // Through Bound: within grow of it is the ellipse scaled by 1 + grow / min radius.
-    bool RowSpan(Vector2 B, Vector2 S, float grow, Span& out) const {
-        float k = 1.f + grow / std::min(rx, ry);
-        return out.Disc({(B.x - cx) / rx, (B.y - cy) / ry}, {S.x / rx, S.y / ry}, 0.f, 0.f, k);
+    RowLine unitLine{};  // the row step in the unit circle's space
+    float invRx = 1.f, invRy = 1.f, invMin = 1.f;
+    void PrepareRows(const RowLine& L) {
+        invRx = 1.f / rx;
+        invRy = 1.f / ry;
+        invMin = 1.f / std::min(rx, ry);
+        unitLine = RowLine::Of({L.S.x * invRx, L.S.y * invRy});
+    }
+    bool RowSpan(Vector2 B, const RowLine&, float grow, Span& out) const {
+        return out.Disc({(B.x - cx) * invRx, (B.y - cy) * invRy}, unitLine, 0.f, 0.f, 1.f + grow * invMin);
     }
 };
 
@@ -148,20 +165,27 @@ struct CapsuleSdf {
     Vector2 a, b;
     float r;
     float operator()(float x, float y) const { return SegmentDistance(x, y, a, b) - r; }
-    bool RowSpan(Vector2 B, Vector2 S, float grow, Span& out) const {
+    Vector2 u{}, n{};
+    float len = 0.f, invUs = 0.f, invNs = 0.f;
+    void PrepareRows(const RowLine& L) {
+        Vector2 axis = b - a;
+        len = axis.Magnitude();
+        if (len <= 1e-6f) return;
+        u = axis / len;
+        n = {-u.y, u.x};
+        invUs = RowLine::Reciprocal(Vector2::Dot(L.S, u));
+        invNs = RowLine::Reciprocal(Vector2::Dot(L.S, n));
+    }
+    bool RowSpan(Vector2 B, const RowLine& L, float grow, Span& out) const {
         float rr = r + grow;
         if (rr <= 0.f) return false;
         Span ends[2] = {out, out};
-        bool hitA = ends[0].Disc(B, S, a.x, a.y, rr), hitB = ends[1].Disc(B, S, b.x, b.y, rr);
-        Vector2 axis = b - a;
-        float len = axis.Magnitude();
+        bool hitA = ends[0].Disc(B, L, a.x, a.y, rr), hitB = ends[1].Disc(B, L, b.x, b.y, rr);
         Span body = out;
         bool hitBody = false;
         if (len > 1e-6f) {
-            Vector2 u = axis / len, n{-u.y, u.x};
             Vector2 rel = B - a;
-            hitBody = body.Slab(Vector2::Dot(rel, u), Vector2::Dot(S, u), 0.f, len) &&
-                      body.Slab(Vector2::Dot(rel, n), Vector2::Dot(S, n), -rr, rr);
+            hitBody = body.Slab(Vector2::Dot(rel, u), invUs, 0.f, len) && body.Slab(Vector2::Dot(rel, n), invNs, -rr, rr);
         }
         Span hull;
         hull.t0 = 1e30f;
@@ -219,9 +243,13 @@ struct PolygonSdf {
         }
     }
     bool HasRowSpans() const { return edges > 0; }
-    bool RowSpan(Vector2 B, Vector2 S, float grow, Span& out) const {
+    float invNs[MaxFastEdges] = {};
+    void PrepareRows(const RowLine& L) {
+        for (int i = 0; i < edges; ++i) invNs[i] = RowLine::Reciprocal(nx[i] * L.S.x + ny[i] * L.S.y);
+    }
+    bool RowSpan(Vector2 B, const RowLine&, float grow, Span& out) const {
         for (int i = 0; i < edges; ++i)
-            if (!out.Slab(nx[i] * B.x + ny[i] * B.y - off[i], nx[i] * S.x + ny[i] * S.y, -1e30f, grow)) return false;
+            if (!out.Slab(nx[i] * B.x + ny[i] * B.y - off[i], invNs[i], -1e30f, grow)) return false;
         return true;
     }
     float operator()(float x, float y) const {
@@ -347,7 +375,7 @@ struct Rasteriser {
     }
 
     void Run() const {
-        if constexpr (requires(Span sp) { sdf.RowSpan(Vector2{}, Vector2{}, 0.f, sp); }) {
+        if constexpr (requires(Span sp, RowLine l) { sdf.RowSpan(Vector2{}, l, 0.f, sp); }) {
             bool spans = true;
             if constexpr (requires { sdf.HasRowSpans(); }) spans = sdf.HasRowSpans();
             if (spans) {
@@ -363,20 +391,23 @@ struct Rasteriser {
     void RunSpans() const {
         const float deepInside = -halfSoft - R.outlinePx;
         const Vector2 step{R.inverse.a, R.inverse.b};
+        const RowLine line = RowLine::Of(step);
+        Sdf shape = sdf;
+        if constexpr (requires { shape.PrepareRows(line); }) shape.PrepareRows(line);
         // A little slack on both sides absorbs rounding in the span arithmetic.
         const float grow = (halfSoft + 0.05f) / R.pixelsPerUnit;
         const float shrink = (-deepInside + 0.05f) / R.pixelsPerUnit;
         for (int y = R.area.y0; y < R.area.y1; ++y) {
             const Vector2 base = R.inverse.Apply({0.5f, y + 0.5f});
             Span outer;
-            if (!sdf.RowSpan(base, step, grow, outer)) continue;
+            if (!shape.RowSpan(base, line, grow, outer)) continue;
             int xo0 = std::max(R.area.x0, static_cast<int>(std::ceil(std::max(outer.t0, -1e9f))));
             int xo1 = std::min(R.area.x1, static_cast<int>(std::floor(std::min(outer.t1, 1e9f))) + 1);
             if (xo0 >= xo1) continue;
             uint32_t* row = R.pixels + static_cast<size_t>(y) * R.stride;
             Span inner;
             int xi0 = xo1, xi1 = xo1;
-            if (sdf.RowSpan(base, step, -shrink, inner)) {
+            if (shape.RowSpan(base, line, -shrink, inner)) {
                 xi0 = std::max(xo0, static_cast<int>(std::ceil(std::max(inner.t0, -1e9f))));
                 xi1 = std::min(xo1, static_cast<int>(std::floor(std::min(inner.t1, 1e9f))) + 1);
                 if (xi0 >= xi1) xi0 = xi1 = xo1;
