@@ -25,6 +25,8 @@ public:
 
 // The asynchronous channel: PublishAsync starts every asynchronous handler and completes when
 // all their tasks have (at once when nobody listens). It never reaches synchronous handlers.
+// Inside a coroutine, build a message with destructible members in its own statement before
+// `co_await PublishAsync(message)` (g++ 12 destroys such temporaries twice; see Task.h).
 template <class T>
 class IAsyncPublisher {
 public:

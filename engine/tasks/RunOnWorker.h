@@ -58,6 +58,7 @@ struct WorkerAwaiter : WaitNode {
 // Runs `fn` on a worker thread; the task continues on the main thread in the FrameTasks
 // phase after it finished (its exception, if any, faults the task). `fn` must not touch
 // scene objects. Canceling ends the wait at once; the work itself runs to its end unseen.
+// Start it in its own statement when `fn` captures anything that has a destructor (see Task.h).
 template <class F, class R = std::invoke_result_t<F&>>
 Task<R> RunOnWorker(F fn, CancellationToken token = {}) {
     auto job = std::make_shared<detail::WorkerJobOf<R, F>>(std::move(fn));

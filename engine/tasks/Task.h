@@ -291,8 +291,13 @@ private:
 inline detail::TaskStateBase* detail::TaskAccess::State(const TaskBase& task) { return task._state; }
 
 // A coroutine on the frame loop. Starts eagerly; `co_await` on it waits for the outcome,
-// rethrowing its fault or ending the awaiter as canceled. Note: a lambda coroutine keeps its
-// captures in the lambda object, not the frame; keep that object alive or pass by parameter.
+// rethrowing its fault or ending the awaiter as canceled.
+// Two traps of coroutines in C++, the second one of g++ 12:
+// - a lambda coroutine keeps its captures in the lambda object, not the frame: keep that
+//   object alive, or pass what it needs as parameters (taken by value);
+// - g++ 12 destroys an aggregate temporary (a lambda with captures, a braced message struct)
+//   twice when it is created inside a co_await expression. Make it in its own statement:
+//   `auto work = RunOnWorker([path] { ... }); co_await work;`, not `co_await RunOnWorker([path] {...})`.
 template <class T>
 class [[nodiscard]] Task : public TaskBase {
 public:

@@ -7,12 +7,6 @@ namespace {
 
 using TaskCancellation = TaskFixture;
 
-template <class Awaitable>
-Task<> WaitThenMark(Awaitable awaitable, bool& continued) {
-    co_await std::move(awaitable);
-    continued = true;
-}
-
 Task<> WaitOn(std::function<Task<>(CancellationToken)> make, CancellationToken token, bool& continued) {
     co_await make(token);
     continued = true;

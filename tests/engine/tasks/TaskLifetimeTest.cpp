@@ -1,5 +1,6 @@
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "TaskTestSupport.h"
@@ -184,12 +185,16 @@ Task<> FailOnWorker() {
     co_await RunOnWorker([] { throw std::runtime_error("worker fault"); });
 }
 
-Task<> BlockedWorker(std::atomic<bool>& release, CancellationToken token, bool& continued) {
-    co_await RunOnWorker(
-        [&release] {
-            while (!release.load()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+// The flag is shared: the work may start only after the test body is gone. The task is
+// started in its own statement: g++ 12 destroys a capturing lambda twice when it is a
+// temporary inside a co_await expression.
+Task<> BlockedWorker(std::shared_ptr<std::atomic<bool>> release, CancellationToken token, bool& continued) {
+    Task<> work = RunOnWorker(
+        [release] {
+            while (!release->load()) std::this_thread::sleep_for(std::chrono::microseconds(100));
         },
         token);
+    co_await work;
     continued = true;
 }
 
@@ -212,14 +217,14 @@ TEST_F(TaskLifetime, WorkerRunsComeBackOnTheMainThreadInAFramePhase) {
     ASSERT_TRUE(fail.IsFaulted());
     EXPECT_EQ(detail::DescribeException(fail.Exception()), "worker fault");
 
-    std::atomic<bool> release{false};
+    auto release = std::make_shared<std::atomic<bool>>(false);
     CancellationTokenSource source;
     bool continued = false;
     Task<> blocked = BlockedWorker(release, source.Token(), continued);
     app.Step();
     source.Cancel();
     EXPECT_TRUE(blocked.IsCanceled());
-    release = true;
+    *release = true;
     app.RunFrames(20);
     EXPECT_FALSE(continued);
 }
