@@ -43,6 +43,18 @@ void RenderTexture::SetFormat(RenderTextureFormat format) {
     _format = format;
 }
 
+void RenderTexture::SetDepthStencilFormat(DepthStencilFormat format) {
+    if (format == _depthStencil) return;
+    RequireReleased("the depth-stencil format");
+    _depthStencil = format;
+}
+
+void RenderTexture::SetUseMipMap(bool use) {
+    if (use == _useMipMap) return;
+    RequireReleased("mipmapping");
+    _useMipMap = use;
+}
+
 bool RenderTexture::Create() {
     if (_created) return true;
     _image.Resize(_width, _height, Color::Clear());

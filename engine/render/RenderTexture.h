@@ -7,6 +7,7 @@
 namespace Engine {
 
 enum class RenderTextureFormat { ARGB32, ARGBHalf, R16G16B16A16_SFloat, Default = ARGB32 };
+enum class DepthStencilFormat { None, D16_UNorm, D24_UNorm_S8_UInt, D32_SFloat };
 
 // An off-screen picture a camera can render into and the UI can show. Pixels exist between Create()
 // and Release(); size and format may change only while released (a camera creates it when it needs
@@ -29,6 +30,11 @@ public:
     void SetSize(int width, int height);
     void SetDepth(int depth);
     void SetFormat(RenderTextureFormat format);
+    // Recorded for code that asks for them; drawing here needs neither.
+    DepthStencilFormat GetDepthStencilFormat() const { return _depthStencil; }
+    void SetDepthStencilFormat(DepthStencilFormat format);
+    bool UseMipMap() const { return _useMipMap; }
+    void SetUseMipMap(bool use);
 
     // Allocates transparent pixels; true when created (also when it already was).
     bool Create();
@@ -52,6 +58,8 @@ private:
     int _height;
     int _depth;
     RenderTextureFormat _format;
+    DepthStencilFormat _depthStencil = DepthStencilFormat::None;
+    bool _useMipMap = false;
     std::string _name = "RenderTexture";
     Image _image;
     bool _created = false;
