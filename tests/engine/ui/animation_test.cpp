@@ -13,14 +13,14 @@ namespace {
 // 1/60 s frames: 150 ms is 9 frames, 100 ms is 6.
 constexpr float kFrameMs = 1000.f / 60.f;
 
-class AnimationTest : public UiFixture {
+class UiAnimationTest : public UiFixture {
 protected:
-    AnimationTest() { box = AddChild(Root(), "box"); }
+    UiAnimationTest() { box = AddChild(Root(), "box"); }
     float Opacity() const { return box->Style().GetOpacity().value_or(1.f); }
     VisualElement* box;
 };
 
-TEST_F(AnimationTest, RunsOnTheUnscaledClockAndCompletesAfterItsDuration) {
+TEST_F(UiAnimationTest, RunsOnTheUnscaledClockAndCompletesAfterItsDuration) {
     box->Style().SetOpacity(0.f);
     int completed = 0;
     box->AnimateOpacity(1.f, 150.f).Ease(Ease::Linear).OnCompleted([&] { ++completed; });
@@ -39,7 +39,7 @@ TEST_F(AnimationTest, RunsOnTheUnscaledClockAndCompletesAfterItsDuration) {
     EXPECT_FLOAT_EQ(box->ResolvedStyle().opacity(), 1.f) << "the end value stays as the inline style";
 }
 
-TEST_F(AnimationTest, DefaultCurveIsOutQuadAndNamedCurvesApply) {
+TEST_F(UiAnimationTest, DefaultCurveIsOutQuadAndNamedCurvesApply) {
     box->Style().SetScale(1.f);
     box->AnimateScale(2.f, 100.f);
     auto fade = box->AnimateOpacity(0.f, 100.f).Ease(Ease::InBack);
@@ -50,7 +50,7 @@ TEST_F(AnimationTest, DefaultCurveIsOutQuadAndNamedCurvesApply) {
     EXPECT_GT(Opacity(), 1.f) << "InBack dips below its start first";
 }
 
-TEST_F(AnimationTest, ANewAnimationOfThePropertyReplacesTheRunningOne) {
+TEST_F(UiAnimationTest, ANewAnimationOfThePropertyReplacesTheRunningOne) {
     box->Style().SetScale(1.f);
     std::vector<std::string> done;
     box->AnimateScale(2.f, 200.f).Ease(Ease::Linear).OnCompleted([&] { done.push_back("first"); });
@@ -68,7 +68,7 @@ TEST_F(AnimationTest, ANewAnimationOfThePropertyReplacesTheRunningOne) {
     EXPECT_FLOAT_EQ(box->Style().GetScale()->x, 1.f);
 }
 
-TEST_F(AnimationTest, CompletionsChainOnLaterFramesAndZeroDurationWaitsForATick) {
+TEST_F(UiAnimationTest, CompletionsChainOnLaterFramesAndZeroDurationWaitsForATick) {
     // The pulse: up with OutBounce, then back with InBack when the first ends.
     box->Style().SetScale(1.f);
     int phase = 0;
@@ -90,7 +90,7 @@ TEST_F(AnimationTest, CompletionsChainOnLaterFramesAndZeroDurationWaitsForATick)
     EXPECT_TRUE(instant);
 }
 
-TEST_F(AnimationTest, ElementsOutsideAPanelAnimateToo) {
+TEST_F(UiAnimationTest, ElementsOutsideAPanelAnimateToo) {
     auto loose = VisualElement::Create();
     bool done = false;
     loose->AnimateTranslate({10.f, 20.f}, 50.f).OnCompleted([&] { done = true; });
@@ -100,7 +100,7 @@ TEST_F(AnimationTest, ElementsOutsideAPanelAnimateToo) {
     EXPECT_EQ(loose->Style().Find(PropertyId::Translate)->length[1], Length::Px(20));
 }
 
-TEST_F(AnimationTest, PositionSizeAndColourAnimations) {
+TEST_F(UiAnimationTest, PositionSizeAndColourAnimations) {
     box->Style().SetText("position: absolute; left: 10px; top: 20px; width: 50px; height: 50px; color: #000000");
     Frames();
     box->AnimatePosition({110.f, 20.f}, 100.f).Ease(Ease::Linear);
@@ -114,9 +114,9 @@ TEST_F(AnimationTest, PositionSizeAndColourAnimations) {
     EXPECT_EQ(box->Layout(), RectF(110, 20, 150, 50));
 }
 
-class TransitionTest : public UiFixture {
+class UiTransitionTest : public UiFixture {
 protected:
-    TransitionTest() {
+    UiTransitionTest() {
         UseSheet(R"(
             .box { opacity: 1; scale: 1; transition: opacity 100ms linear, scale 50ms linear; }
             .box.faded { opacity: 0; scale: 0.5; }
@@ -136,7 +136,7 @@ protected:
     std::vector<std::string> ended;
 };
 
-TEST_F(TransitionTest, AClassChangeAnimatesFromTheCurrentValueAndEndsOncePerProperty) {
+TEST_F(UiTransitionTest, AClassChangeAnimatesFromTheCurrentValueAndEndsOncePerProperty) {
     box->AddClass("faded");
     Frames();
     EXPECT_FLOAT_EQ(box->ResolvedStyle().opacity(), 1.f) << "starts where it was";
@@ -151,7 +151,7 @@ TEST_F(TransitionTest, AClassChangeAnimatesFromTheCurrentValueAndEndsOncePerProp
     EXPECT_EQ(panel.RunningTransitionCount(), 0u);
 }
 
-TEST_F(TransitionTest, ReversingMidwayStartsFromTheBlendedValue) {
+TEST_F(UiTransitionTest, ReversingMidwayStartsFromTheBlendedValue) {
     box->AddClass("faded");
     Frames(4);
     const float mid = box->ResolvedStyle().opacity();
@@ -166,7 +166,7 @@ TEST_F(TransitionTest, ReversingMidwayStartsFromTheBlendedValue) {
     EXPECT_EQ(std::count(ended.begin(), ended.end(), "opacity"), 1) << "the interrupted transition does not end";
 }
 
-TEST_F(TransitionTest, InlineChangesTransitionButValueAnimationsDoNot) {
+TEST_F(UiTransitionTest, InlineChangesTransitionButValueAnimationsDoNot) {
     box->Style().SetOpacity(0.f);
     Frames(4);
     EXPECT_NEAR(box->ResolvedStyle().opacity(), 0.5f, 1e-4);
@@ -180,7 +180,7 @@ TEST_F(TransitionTest, InlineChangesTransitionButValueAnimationsDoNot) {
     EXPECT_FLOAT_EQ(box->ResolvedStyle().opacity(), 0.f);
 }
 
-TEST_F(TransitionTest, DelayHoldsTheStartValue) {
+TEST_F(UiTransitionTest, DelayHoldsTheStartValue) {
     VisualElement* late = AddChild(Root());
     late->AddClass("late");
     Frames();
@@ -193,7 +193,7 @@ TEST_F(TransitionTest, DelayHoldsTheStartValue) {
     EXPECT_FLOAT_EQ(late->ResolvedStyle().opacity(), 0.f);
 }
 
-TEST_F(TransitionTest, ALoopingHintTogglesItsClassOnEachTransitionEnd) {
+TEST_F(UiTransitionTest, ALoopingHintTogglesItsClassOnEachTransitionEnd) {
     VisualElement* hand = AddChild(Root(), "hand");
     hand->AddClass("hint");
     int toggles = 0;

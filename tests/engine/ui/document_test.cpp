@@ -59,12 +59,12 @@ void RegisterTestTypes() {
     ElementFactory::Instance().Register<Switch>("Switch", "BoolField").Bool("IsOn", &Switch::SetIsOn);
 }
 
-class DocumentTest : public UiFixture {
+class UiDocumentTest : public UiFixture {
 protected:
-    DocumentTest() { RegisterTestTypes(); }
+    UiDocumentTest() { RegisterTestTypes(); }
 };
 
-TEST_F(DocumentTest, CustomElementAttributesAreTypedAndSetInDeclarationOrder) {
+TEST_F(UiDocumentTest, CustomElementAttributesAreTypedAndSetInDeclarationOrder) {
     auto asset = VisualTreeAsset::Parse(
         "<UI><Recorder name=\"fx\" tint=\"#FF0000\" \u0131s-single-usage=\"true\" ratio=\"0.5\" count=\"3\" "
         "particle-name=\"Smoke\"/>"
@@ -82,7 +82,7 @@ TEST_F(DocumentTest, CustomElementAttributesAreTypedAndSetInDeclarationOrder) {
     EXPECT_TRUE(plain->calls.empty()) << "a dotted i is another attribute";
 }
 
-TEST_F(DocumentTest, BaseFieldAttributesComeFirst) {
+TEST_F(UiDocumentTest, BaseFieldAttributesComeFirst) {
     auto asset = VisualTreeAsset::Parse(
         "<UI><Switch name=\"vibration-settings\" IsOn=\"true\" value=\"false\" label=\"Vibration\"/></UI>", "s.xml");
     asset->CloneTree(Root());
@@ -95,7 +95,7 @@ TEST_F(DocumentTest, BaseFieldAttributesComeFirst) {
     EXPECT_EQ(s->LabelText(), "Vibration");
 }
 
-TEST_F(DocumentTest, ErrorsNameTheFileAndLine) {
+TEST_F(UiDocumentTest, ErrorsNameTheFileAndLine) {
     struct Case {
         const char* xml;
         const char* fragment;
@@ -123,7 +123,7 @@ TEST_F(DocumentTest, ErrorsNameTheFileAndLine) {
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "doc.xml:2: <Label> has no attribute 'colour'"));
 }
 
-TEST_F(DocumentTest, LoadsFilesWithStyleSheetsTemplatesAndBuiltInElements) {
+TEST_F(UiDocumentTest, LoadsFilesWithStyleSheetsTemplatesAndBuiltInElements) {
     auto asset = VisualTreeAsset::Load(kData + "hud.xml");
     asset->CloneTree(Root());
     Frames();
@@ -147,7 +147,7 @@ TEST_F(DocumentTest, LoadsFilesWithStyleSheetsTemplatesAndBuiltInElements) {
     EXPECT_EQ(Root().QueryAllByClass("btn").size(), 1u);
 }
 
-TEST_F(DocumentTest, TemplatesCloneIntoIndependentCopies) {
+TEST_F(UiDocumentTest, TemplatesCloneIntoIndependentCopies) {
     auto card = UIAssets::LoadDocument(kData + "card.xml");
     EXPECT_EQ(card, UIAssets::LoadDocument(kData + "card.xml")) << "cached";
     VisualElement* holder = AddChild(Root(), "PerksHolder");
@@ -184,7 +184,7 @@ TEST_F(DocumentTest, TemplatesCloneIntoIndependentCopies) {
     EXPECT_EQ(holder->IndexOf(holder->ChildAt(2)), 2);
 }
 
-TEST_F(DocumentTest, UIDocumentComponentPutsADocumentOnScreen) {
+TEST_F(UiDocumentTest, UIDocumentComponentPutsADocumentOnScreen) {
     auto* go = GameObject::Create("GameplayUI");
     auto& doc = go->AddComponent<UIDocument>(UIAssets::LoadDocument(kData + "hud.xml"));
     Frames();
@@ -203,7 +203,7 @@ TEST_F(DocumentTest, UIDocumentComponentPutsADocumentOnScreen) {
     EXPECT_EQ(ui.Panels().size(), 1u);
 }
 
-TEST_F(DocumentTest, AuthoredFieldsLoadTheSourceWhenTheComponentWakes) {
+TEST_F(UiDocumentTest, AuthoredFieldsLoadTheSourceWhenTheComponentWakes) {
     UIDocument* doc = nullptr;
     {
         Application::Batch batch(app);

@@ -11,9 +11,9 @@
 namespace UiTest {
 namespace {
 
-class EventTest : public UiFixture {
+class UiEventTest : public UiFixture {
 protected:
-    EventTest() {
+    UiEventTest() {
         card = Box(Root(), "card", "left: 0; top: 0; width: 100px; height: 100px");
         label = Box(*card, "label", "left: 10px; top: 10px; width: 30px; height: 30px");
         label->SetPickingMode(PickingMode::Ignore);
@@ -41,7 +41,7 @@ protected:
     std::vector<std::string> clicks;
 };
 
-TEST_F(EventTest, PickingSkipsIgnoredAndDisabledElements) {
+TEST_F(UiEventTest, PickingSkipsIgnoredAndDisabledElements) {
     struct Case {
         Vector2 at;
         const char* target;  // empty: nothing takes the press
@@ -63,7 +63,7 @@ TEST_F(EventTest, PickingSkipsIgnoredAndDisabledElements) {
     }
 }
 
-TEST_F(EventTest, EventsBubbleUntilStopped) {
+TEST_F(UiEventTest, EventsBubbleUntilStopped) {
     std::vector<std::string> seen;
     card->RegisterCallback<ClickEvent>([&](ClickEvent& e) { seen.push_back("card<-" + e.Target()->Name()); });
     auto id = icon->RegisterCallback<ClickEvent>([&](ClickEvent& e) {
@@ -81,7 +81,7 @@ TEST_F(EventTest, EventsBubbleUntilStopped) {
     EXPECT_EQ(seen, std::vector<std::string>{"card<-icon"});
 }
 
-TEST_F(EventTest, AClickNeedsPressAndReleaseOnTheSameElementOrItsAncestor) {
+TEST_F(UiEventTest, AClickNeedsPressAndReleaseOnTheSameElementOrItsAncestor) {
     panel.PointerDownAt({60, 60});
     panel.PointerUpAt({20, 20});
     EXPECT_EQ(clicks, std::vector<std::string>{"card"}) << "the element holding both gets the click";
@@ -97,7 +97,7 @@ TEST_F(EventTest, AClickNeedsPressAndReleaseOnTheSameElementOrItsAncestor) {
     EXPECT_TRUE(clicks.empty()) << "no click on elements disabled while pressed";
 }
 
-TEST_F(EventTest, ScreenPixelsMapToThePanelWithYUp) {
+TEST_F(UiEventTest, ScreenPixelsMapToThePanelWithYUp) {
     EXPECT_TRUE(panel.DispatchPointerDown({60.f, 240.f}));
     panel.DispatchPointerUp({60.f, 240.f});
     EXPECT_EQ(clicks, std::vector<std::string>{"icon"});
@@ -109,7 +109,7 @@ TEST_F(EventTest, ScreenPixelsMapToThePanelWithYUp) {
     EXPECT_EQ(clicks, std::vector<std::string>{"icon"});
 }
 
-TEST_F(EventTest, EnterLeaveAndPointerStates) {
+TEST_F(UiEventTest, EnterLeaveAndPointerStates) {
     std::vector<std::string> log;
     for (VisualElement* e : {card, icon}) {
         e->RegisterCallback<PointerEnterEvent>([&log, e](PointerEnterEvent&) { log.push_back("enter " + e->Name()); });
@@ -128,7 +128,7 @@ TEST_F(EventTest, EnterLeaveAndPointerStates) {
     EXPECT_FALSE(card->PseudoStates() & PseudoActive);
 }
 
-TEST_F(EventTest, ButtonsTogglesAndValueChanges) {
+TEST_F(UiEventTest, ButtonsTogglesAndValueChanges) {
     auto* button = AddChild<Button>(Root(), "go");
     button->Style().SetText("position: absolute; left: 300px; top: 200px; width: 50px; height: 50px");
     int pressed = 0;
@@ -167,7 +167,7 @@ TEST_F(EventTest, ButtonsTogglesAndValueChanges) {
     EXPECT_EQ(texts, (std::vector<std::string>{">a", "a>b"}));
 }
 
-TEST_F(EventTest, GeometryAttachAndDetach) {
+TEST_F(UiEventTest, GeometryAttachAndDetach) {
     std::vector<RectF> geometry;
     icon->RegisterCallback<GeometryChangedEvent>([&](GeometryChangedEvent& e) {
         geometry.push_back(e.oldRect);
@@ -198,7 +198,7 @@ TEST_F(EventTest, GeometryAttachAndDetach) {
     EXPECT_EQ(log, (std::vector<std::string>{"attach", "detach"}));
 }
 
-TEST_F(EventTest, ScheduledCallbacksRunOnTheUIClockWhileInAPanel) {
+TEST_F(UiEventTest, ScheduledCallbacksRunOnTheUIClockWhileInAPanel) {
     int once = 0, every = 0;
     card->ScheduleOnce([&] { ++once; }, 100);
     auto repeating = card->ScheduleEvery([&] { ++every; }, 50, 50);
@@ -241,7 +241,7 @@ TEST_F(EventTest, ScheduledCallbacksRunOnTheUIClockWhileInAPanel) {
 namespace UiTest {
 namespace {
 
-TEST_F(EventTest, PointerEventsComeFromTheInputSystem) {
+TEST_F(UiEventTest, PointerEventsComeFromTheInputSystem) {
     auto& input = app.GetService<InputSystem>();
     input.InjectPointerDown({60.f, 240.f});
     input.InjectPointerUp({60.f, 240.f});

@@ -17,9 +17,9 @@ struct LayoutCase {
     std::vector<RectF> expected;
 };
 
-class LayoutTest : public UiFixture {};
+class UiLayoutTest : public UiFixture {};
 
-TEST_F(LayoutTest, FlexboxCases) {
+TEST_F(UiLayoutTest, FlexboxCases) {
     const LayoutCase cases[] = {
         {"column stacks and stretches", "", {"height: 50px", "height: 100px"}, {{0, 0, 400, 50}, {0, 50, 400, 100}}},
         {"row", "flex-direction: row", {"width: 100px", "width: 50px"}, {{0, 0, 100, 300}, {100, 0, 50, 300}}},
@@ -98,7 +98,7 @@ TEST_F(LayoutTest, FlexboxCases) {
     }
 }
 
-TEST_F(LayoutTest, NestedAutoSizesAndContentRect) {
+TEST_F(UiLayoutTest, NestedAutoSizesAndContentRect) {
     VisualElement* box = AddChild(Root());
     box->Style().SetText("flex-direction: row; align-self: flex-start; padding: 3px; border-width: 2px");
     VisualElement* a = AddChild(*box);
@@ -112,7 +112,7 @@ TEST_F(LayoutTest, NestedAutoSizesAndContentRect) {
     EXPECT_EQ(b->Layout(), RectF(50, 5, 20, 30));
 }
 
-TEST_F(LayoutTest, LabelsMeasureTheirText) {
+TEST_F(UiLayoutTest, LabelsMeasureTheirText) {
     SetTextMeasurer(std::make_shared<ApproximateTextMeasurer>());
     auto* label = AddChild<Label>(Root());
     label->SetText("Hello <color=#FF0000>world</color>");
@@ -131,7 +131,7 @@ TEST_F(LayoutTest, LabelsMeasureTheirText) {
     SetTextMeasurer(nullptr);
 }
 
-TEST_F(LayoutTest, TransformsMoveWorldBoundsNotLayout) {
+TEST_F(UiLayoutTest, TransformsMoveWorldBoundsNotLayout) {
     VisualElement* e = AddChild(Root());
     e->Style().SetText("position: absolute; left: 100px; top: 50px; width: 40px; height: 20px");
     Frames();
@@ -162,7 +162,7 @@ TEST_F(LayoutTest, TransformsMoveWorldBoundsNotLayout) {
     EXPECT_NEAR(back.y, 60.f, 1e-3);
 }
 
-TEST_F(LayoutTest, LayoutRunsOnlyWhenSomethingChanged) {
+TEST_F(UiLayoutTest, LayoutRunsOnlyWhenSomethingChanged) {
     VisualElement* e = AddChild(Root());
     e->Style().SetHeight(Length::Px(10));
     Frames();

@@ -28,9 +28,9 @@ protected:
     }
 };
 
-class PainterTest : public UiFixture {};
+class UiPainterTest : public UiFixture {};
 
-TEST_F(PainterTest, CustomContentIsRecordedAndRepaintedOnRequest) {
+TEST_F(UiPainterTest, CustomContentIsRecordedAndRepaintedOnRequest) {
     auto* ring = AddChild<Ring>(Root());
     ring->Style().SetText("width: 100px; height: 100px");
     Frames();
@@ -60,7 +60,7 @@ TEST_F(PainterTest, CustomContentIsRecordedAndRepaintedOnRequest) {
     EXPECT_FLOAT_EQ(ring->Painting()->Commands()[1].arcs[0].sweepDegrees, 0.f) << "an empty progress arc";
 }
 
-TEST(Painter2D, ArcsFollowTheirDirection) {
+TEST(UiPainter2D, ArcsFollowTheirDirection) {
     Painter2D p;
     p.Arc({0, 0}, 1.f, 350.f, 10.f);
     p.Arc({0, 0}, 1.f, 10.f, 350.f, ArcDirection::CounterClockwise);

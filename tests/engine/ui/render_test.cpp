@@ -15,7 +15,7 @@
 namespace UiTest {
 namespace {
 
-class RenderTest : public UiFixture {
+class UiRenderTest : public UiFixture {
 protected:
     VisualElement* Box(VisualElement& parent, const std::string& css) {
         VisualElement* e = AddChild(parent);
@@ -35,7 +35,7 @@ protected:
     Engine::Image frame{400, 300};
 };
 
-TEST_F(RenderTest, BackgroundsBordersOpacityAndClipping) {
+TEST_F(UiRenderTest, BackgroundsBordersOpacityAndClipping) {
     Box(Root(), "left: 10px; top: 10px; width: 100px; height: 50px; background-color: #FF0000; "
                 "border-width: 4px; border-color: #000000");
     Box(Root(), "left: 200px; top: 10px; width: 50px; height: 50px; background-color: #0000FF; opacity: 0.5");
@@ -54,7 +54,7 @@ TEST_F(RenderTest, BackgroundsBordersOpacityAndClipping) {
     EXPECT_TRUE(Near(frame.GetPixel(310, 210), Color::Clear())) << "translated away";
 }
 
-TEST_F(RenderTest, PicturesAndCustomContent) {
+TEST_F(UiRenderTest, PicturesAndCustomContent) {
     SpriteLibrary::Shared().Register("dot", [](Canvas& c, RectF r, Color tint) {
         c.FillRect(r, Color(1, 0.8f, 0.2f, 1) * tint);
     });
@@ -82,7 +82,7 @@ TEST_F(RenderTest, PicturesAndCustomContent) {
     SpriteLibrary::Shared().Unregister("dot");
 }
 
-TEST_F(RenderTest, RichTextDrawsInItsColours) {
+TEST_F(UiRenderTest, RichTextDrawsInItsColours) {
     if (!TextCache::Shared().HasFont(false)) GTEST_SKIP() << "no font";
     auto* label = AddChild<Label>(Root());
     label->Style().SetText("position: absolute; left: 0; top: 0; font-size: 40px; color: #FFFFFF");
@@ -100,7 +100,7 @@ TEST_F(RenderTest, RichTextDrawsInItsColours) {
     EXPECT_EQ(white, 0);
 }
 
-TEST_F(RenderTest, TheRenderServiceOverlayDrawsTheUI) {
+TEST_F(UiRenderTest, TheRenderServiceOverlayDrawsTheUI) {
     auto& render = app.GetService<RenderService>();
     render.SetScreenSize(400, 300);
     app.SetRenderWanted(true);

@@ -11,9 +11,9 @@
 namespace UiTest {
 namespace {
 
-class SelectorTest : public UiFixture {
+class UiSelectorTest : public UiFixture {
 protected:
-    SelectorTest() {
+    UiSelectorTest() {
         screen = AddChild(Root(), "screen");
         screen->AddClass("panel");
         play = AddChild<Button>(*screen, "play");
@@ -28,7 +28,7 @@ protected:
     VisualElement *screen, *play, *row, *title;
 };
 
-TEST_F(SelectorTest, MatchesByTypeClassNameAndCombinators) {
+TEST_F(UiSelectorTest, MatchesByTypeClassNameAndCombinators) {
     struct Case {
         const char* selector;
         const char* element;
@@ -61,7 +61,7 @@ TEST_F(SelectorTest, MatchesByTypeClassNameAndCombinators) {
     EXPECT_TRUE(StyleResolver::Matches(ParseSelector(":root"), Root()));
 }
 
-TEST(SelectorSpecificity, CountsNamesClassesAndTypes) {
+TEST(UiSelectorSpecificity, CountsNamesClassesAndTypes) {
     struct Case {
         const char* selector;
         int specificity;
@@ -72,7 +72,7 @@ TEST(SelectorSpecificity, CountsNamesClassesAndTypes) {
     for (const Case& c : cases) EXPECT_EQ(ParseSelector(c.selector).specificity, c.specificity) << c.selector;
 }
 
-TEST_F(SelectorTest, CascadeUsesSpecificityThenSourceOrderAndInlineWins) {
+TEST_F(UiSelectorTest, CascadeUsesSpecificityThenSourceOrderAndInlineWins) {
     UseSheet(R"(
         Label { color: #ff0000; font-size: 20px; }
         .big { font-size: 40px; }
@@ -99,7 +99,7 @@ TEST_F(SelectorTest, CascadeUsesSpecificityThenSourceOrderAndInlineWins) {
     EXPECT_FLOAT_EQ(title->ResolvedStyle().fontSize(), 40.f) << "clearing an inline value hands it back to the sheets";
 }
 
-TEST_F(SelectorTest, PseudoClassesFollowElementState) {
+TEST_F(UiSelectorTest, PseudoClassesFollowElementState) {
     UseSheet(R"(
         .btn:disabled { opacity: 0.5; }
         .panel:disabled .text { opacity: 0.25; }
@@ -133,7 +133,7 @@ TEST_F(SelectorTest, PseudoClassesFollowElementState) {
     EXPECT_EQ(play->ResolvedStyle().scale, Vector2(1.f, 1.f));
 }
 
-TEST_F(SelectorTest, InheritanceAndCustomProperties) {
+TEST_F(UiSelectorTest, InheritanceAndCustomProperties) {
     UseSheet(R"(
         :root { --accent: #ff8800; }
         .panel { color: #336699; font-size: 18px; }
@@ -153,7 +153,7 @@ TEST_F(SelectorTest, InheritanceAndCustomProperties) {
     EXPECT_EQ(play->ResolvedStyle().CustomColor("--track-color"), Color::Clear()) << "an absent colour is transparent";
 }
 
-TEST_F(SelectorTest, CustomStyleResolvedFiresWhenCustomPropertiesChange) {
+TEST_F(UiSelectorTest, CustomStyleResolvedFiresWhenCustomPropertiesChange) {
     UseSheet(".ring { --progress-color: #FF0000; } .ring.done { --progress-color: #00FF00; --track-color: #000; }");
     VisualElement* ring = AddChild(Root(), "ring");
     int resolved = 0;
@@ -182,7 +182,7 @@ TEST_F(SelectorTest, CustomStyleResolvedFiresWhenCustomPropertiesChange) {
     EXPECT_EQ(plainResolved, 0) << "no custom properties, no event";
 }
 
-TEST(StyleSheetParse, ExpandsShorthands) {
+TEST(UiStyleSheetParse, ExpandsShorthands) {
     auto sheet = StyleSheet::Parse(R"(
         .a {
             margin: 1px 2px 3px 4px;
@@ -231,7 +231,7 @@ TEST(StyleSheetParse, ExpandsShorthands) {
     EXPECT_FLOAT_EQ(s.rotate(), 90.f);
 }
 
-TEST(StyleSheetParse, ErrorsNameTheFileAndLine) {
+TEST(UiStyleSheetParse, ErrorsNameTheFileAndLine) {
     struct Case {
         const char* css;
         const char* fragment;
@@ -254,7 +254,7 @@ TEST(StyleSheetParse, ErrorsNameTheFileAndLine) {
     }
 }
 
-TEST(StyleSheetParse, UnknownPropertiesAreReportedAndSkipped) {
+TEST(UiStyleSheetParse, UnknownPropertiesAreReportedAndSkipped) {
     LogCapture log;
     auto sheet = StyleSheet::Parse(".a {\n  -unity-font-style: bold;\n  opacity: 0.5;\n}", "x.css");
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "x.css:2: unknown property '-unity-font-style'"));
@@ -262,7 +262,7 @@ TEST(StyleSheetParse, UnknownPropertiesAreReportedAndSkipped) {
     EXPECT_EQ(sheet->Rules()[0].declarations.size(), 1u);
 }
 
-TEST(StyleValues, ParseColoursLengthsAndTimes) {
+TEST(UiStyleValues, ParseColoursLengthsAndTimes) {
     Color c;
     EXPECT_TRUE(ParseColor("#F00", c));
     EXPECT_EQ(c, Color(1, 0, 0, 1));

@@ -15,7 +15,7 @@ using namespace Engine::UI;
 TextRun Plain(std::string t) { return TextRun{std::move(t)}; }
 TextRun Coloured(std::string t, const char* hex) { return TextRun{std::move(t), true, Color::FromHex(hex)}; }
 
-TEST(RichText, ParsesColourTags) {
+TEST(UiRichText, ParsesColourTags) {
     struct Case {
         const char* text;
         std::vector<TextRun> runs;
@@ -41,7 +41,7 @@ TEST(RichText, ParsesColourTags) {
     EXPECT_EQ(StripRichText("Attack <color=#FF4D4D>+12</color>%"), "Attack +12%");
 }
 
-TEST(TextLayout, WrapsAtSpacesAndKeepsRunColours) {
+TEST(UiTextLayout, WrapsAtSpacesAndKeepsRunColours) {
     ApproximateTextMeasurer m;  // 11 px per character at size 20
     auto runs = ParseRichText("aa <color=#FF0000>bbb cc</color>\nd");
     TextBlock block = LayoutText(runs, 20.f, false, 80.f, m);

@@ -6,9 +6,9 @@
 namespace UiTest {
 namespace {
 
-class ThemeTest : public UiFixture {};
+class UiThemeTest : public UiFixture {};
 
-TEST_F(ThemeTest, SwappingTheThemeSheetRestylesAtTheNextUpdate) {
+TEST_F(UiThemeTest, SwappingTheThemeSheetRestylesAtTheNextUpdate) {
     auto portrait = StyleSheet::Parse(".title { color: #FF0000; font-size: 40px; } :root { --accent: #111111; }");
     auto landscape = StyleSheet::Parse(".title { color: #00FF00; font-size: 20px; }");
     panel.Settings()->SetThemeStyleSheet(portrait);
@@ -26,7 +26,7 @@ TEST_F(ThemeTest, SwappingTheThemeSheetRestylesAtTheNextUpdate) {
     EXPECT_EQ(title->ResolvedStyle().CustomColor("--accent"), Color::Clear());
 }
 
-TEST_F(ThemeTest, SwappingPanelSettingsRescalesAndRestyles) {
+TEST_F(UiThemeTest, SwappingPanelSettingsRescalesAndRestyles) {
     auto wide = std::make_shared<PanelSettings>("Landscape");
     wide->SetReferenceResolution({800.f, 600.f});
     wide->SetThemeStyleSheet(StyleSheet::Parse(".box { width: 50%; opacity: 0.5; }"));
@@ -60,7 +60,7 @@ TEST_F(ThemeTest, SwappingPanelSettingsRescalesAndRestyles) {
     EXPECT_FLOAT_EQ(panel.Scale(), 1.f) << "the geometric mean of 2 and 0.5";
 }
 
-TEST_F(ThemeTest, DefaultSettingsFollowTheReferenceResolution) {
+TEST_F(UiThemeTest, DefaultSettingsFollowTheReferenceResolution) {
     Panel standalone;
     standalone.SetScreenSize({540.f, 960.f});
     EXPECT_FLOAT_EQ(standalone.Scale(), 0.5f);
