@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "render/Image.h"
 #include "render/RenderTexture.h"
@@ -35,6 +36,7 @@ TEST(Canvas, ShapesCoverTheirInsideAndNothingOutside) {
     const Case cases[] = {
         {"rect", Shape::Rect({20, 20, 60, 40}), {50, 40}, {50, 70}},
         {"rounded corner", Shape::RoundedRect({20, 20, 60, 60}, 20), {50, 50}, {22, 22}},
+        {"one rounded corner", Shape::RoundedRect({20, 20, 60, 60}, 20, 0, 0, 0), {78, 22}, {22, 22}},
         {"circle", Shape::Circle({50, 50}, 30), {50, 50}, {76, 76}},
         {"ellipse", Shape::Ellipse({50, 50}, {40, 10}), {85, 50}, {50, 65}},
         {"capsule", Shape::Capsule({20, 50}, {80, 50}, 10), {85, 50}, {50, 65}},
@@ -50,6 +52,85 @@ TEST(Canvas, ShapesCoverTheirInsideAndNothingOutside) {
         canvas.DrawShape(c.shape, Paint::Fill(kRed));
         ExpectColorNear(img.GetPixel(int(c.inside.x), int(c.inside.y)), kRed);
         EXPECT_EQ(img.GetPixel(int(c.outside.x), int(c.outside.y)).a, 0.f);
+    }
+}
+
+// Coverage against a supersampled reference of the same geometry, for shapes turned off the axes.
+TEST(Canvas, CoverageMatchesASupersampledReference) {
+    std::vector<Vector2> tri{{-30, -20}, {30, -20}, {0, 25}};
+    std::vector<Vector2> star;
+    for (int i = 0; i < 10; ++i) {
+        float a = i * Mathf::PI / 5.f;
+        float r = (i & 1) ? 12.f : 30.f;
+        star.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    auto inPolygon = [](const std::vector<Vector2>& p, float x, float y) {
+        bool in = false;
+        for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
+            if ((p[i].y > y) != (p[j].y > y) && x < p[j].x + (y - p[j].y) * (p[i].x - p[j].x) / (p[i].y - p[j].y))
+                in = !in;
+        return in;
+    };
+    auto segDist = [](float x, float y, Vector2 a, Vector2 b) {
+        Vector2 ab = b - a, ap = Vector2{x, y} - a;
+        float h = std::clamp(Vector2::Dot(ap, ab) / Vector2::Dot(ab, ab), 0.f, 1.f);
+        return (ap - ab * h).Magnitude();
+    };
+    struct Case {
+        const char* name;
+        Shape shape;
+        std::function<bool(float, float)> inside;
+    };
+    const Case cases[] = {
+        {"rounded rect", Shape::RoundedRect({-35, -20, 70, 40}, 12, 4, 12, 4),
+         [](float x, float y) {
+             float r = (x < 0) == (y < 0) ? 12.f : 4.f;
+             float qx = std::fabs(x) - 35 + r, qy = std::fabs(y) - 20 + r;
+             return qx <= 0 || qy <= 0 ? (std::fabs(x) <= 35 && std::fabs(y) <= 20) : qx * qx + qy * qy <= r * r;
+         }},
+        {"ellipse", Shape::Ellipse({0, 0}, {38, 14}), [](float x, float y) { return x * x / (38.f * 38.f) + y * y / (14.f * 14.f) <= 1.f; }},
+        {"capsule", Shape::Capsule({-25, 0}, {25, 0}, 12), [&](float x, float y) { return segDist(x, y, {-25, 0}, {25, 0}) <= 12.f; }},
+        {"triangle", Shape::Polygon(tri), [&](float x, float y) { return inPolygon(tri, x, y); }},
+        {"star", Shape::Polygon(star), [&](float x, float y) { return inPolygon(star, x, y); }},
+        {"arc", Shape::Arc({0, 0}, 25, 8, 30, 200),
+         [&](float x, float y) {
+             float a = std::atan2(y, x) * Mathf::Rad2Deg;
+             if (a < 0) a += 360.f;
+             float r = std::sqrt(x * x + y * y);
+             bool onArc = a >= 30.f && a <= 230.f && std::fabs(r - 25.f) <= 4.f;
+             Vector2 e0{25 * std::cos(30 * Mathf::Deg2Rad), 25 * std::sin(30 * Mathf::Deg2Rad)};
+             Vector2 e1{25 * std::cos(230 * Mathf::Deg2Rad), 25 * std::sin(230 * Mathf::Deg2Rad)};
+             return onArc || (Vector2{x, y} - e0).Magnitude() <= 4.f || (Vector2{x, y} - e1).Magnitude() <= 4.f;
+         }},
+    };
+    const Transform2D place = Transform2D::TRS({50, 50}, 27.f, {1, 1});
+    const Transform2D back = place.Inverse();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image img(100, 100);
+        SoftwareCanvas canvas(img);
+        {
+            ScopedTransform t(canvas, place);
+            canvas.DrawShape(c.shape, Paint::Fill(Color::White()));
+        }
+        float worst = 0.f;
+        int off = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                int hits = 0;
+                for (int sy = 0; sy < 8; ++sy)
+                    for (int sx = 0; sx < 8; ++sx) {
+                        Vector2 l = back.Apply({x + (sx + 0.5f) / 8.f, y + (sy + 0.5f) / 8.f});
+                        hits += c.inside(l.x, l.y) ? 1 : 0;
+                    }
+                float error = std::fabs(img.GetPixel(x, y).a - hits / 64.f);
+                worst = std::max(worst, error);
+                off += error > 0.2f ? 1 : 0;
+            }
+        // A distance ramp differs from box sampling only at sharp corners; a pixel left out or
+        // filled by mistake is off by a half or more.
+        EXPECT_LT(worst, 0.45f);
+        EXPECT_LE(off, 12);
     }
 }
 
