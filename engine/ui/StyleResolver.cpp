@@ -40,7 +40,7 @@ void CopyProperty(ComputedStyle& dst, const ComputedStyle& src, PropertyId id) {
 }
 
 struct Building {
-    TransitionSpec spec;
+    TransitionLists lists;
     bool touched = false;
 };
 
@@ -50,12 +50,12 @@ void ApplyDeclaration(ComputedStyle& cs, const StyleDeclaration& d, Building& b)
     const int i = static_cast<int>(id);
     if (v.initial) {
         if (i >= static_cast<int>(PropertyId::TransitionProperty)) {
-            const TransitionSpec def;
+            const TransitionLists def;
             b.touched = true;
-            if (id == PropertyId::TransitionProperty) b.spec.properties = def.properties;
-            if (id == PropertyId::TransitionDuration) b.spec.durations = def.durations;
-            if (id == PropertyId::TransitionTimingFunction) b.spec.eases = def.eases;
-            if (id == PropertyId::TransitionDelay) b.spec.delays = def.delays;
+            if (id == PropertyId::TransitionProperty) b.lists.properties = def.properties;
+            if (id == PropertyId::TransitionDuration) b.lists.durations = def.durations;
+            if (id == PropertyId::TransitionTimingFunction) b.lists.eases = def.eases;
+            if (id == PropertyId::TransitionDelay) b.lists.delays = def.delays;
             return;
         }
         CopyProperty(cs, ComputedStyle::Default(), id);
@@ -71,10 +71,10 @@ void ApplyDeclaration(ComputedStyle& cs, const StyleDeclaration& d, Building& b)
             case PropertyId::TransformOrigin: cs.origin[0] = v.length[0], cs.origin[1] = v.length[1]; break;
             case PropertyId::Scale: cs.scale = v.vec; break;
             case PropertyId::BackgroundImage: cs.backgroundImage = v.image; break;
-            case PropertyId::TransitionProperty: b.spec.properties = v.names, b.touched = true; break;
-            case PropertyId::TransitionDuration: b.spec.durations = v.numbers, b.touched = true; break;
-            case PropertyId::TransitionTimingFunction: b.spec.eases = v.eases, b.touched = true; break;
-            case PropertyId::TransitionDelay: b.spec.delays = v.numbers, b.touched = true; break;
+            case PropertyId::TransitionProperty: b.lists.properties = v.names, b.touched = true; break;
+            case PropertyId::TransitionDuration: b.lists.durations = v.numbers, b.touched = true; break;
+            case PropertyId::TransitionTimingFunction: b.lists.eases = v.eases, b.touched = true; break;
+            case PropertyId::TransitionDelay: b.lists.delays = v.numbers, b.touched = true; break;
             default: break;
         }
     }
@@ -111,20 +111,20 @@ bool Covers(const std::string& name, PropertyId id) {
     return false;
 }
 
-bool FindTransition(const TransitionSpec& spec, PropertyId id, float& durationS, float& delayS, Ease& ease) {
+bool FindTransition(const TransitionLists& lists, PropertyId id, float& durationS, float& delayS, Ease& ease) {
     int found = -1;
-    for (size_t i = 0; i < spec.properties.size(); ++i)
-        if (Covers(spec.properties[i], id)) found = static_cast<int>(i);
-    if (found < 0 || spec.durations.empty()) return false;
+    for (size_t i = 0; i < lists.properties.size(); ++i)
+        if (Covers(lists.properties[i], id)) found = static_cast<int>(i);
+    if (found < 0 || lists.durations.empty()) return false;
     const size_t f = static_cast<size_t>(found);
-    durationS = spec.durations[f % spec.durations.size()];
-    delayS = spec.delays.empty() ? 0.f : spec.delays[f % spec.delays.size()];
-    ease = spec.eases.empty() ? Ease::OutQuad : spec.eases[f % spec.eases.size()];
+    durationS = lists.durations[f % lists.durations.size()];
+    delayS = lists.delays.empty() ? 0.f : lists.delays[f % lists.delays.size()];
+    ease = lists.eases.empty() ? Ease::OutQuad : lists.eases[f % lists.eases.size()];
     return durationS > 0.f;
 }
 
-bool AnyDuration(const TransitionSpec& spec) {
-    for (float d : spec.durations)
+bool AnyDuration(const TransitionLists& lists) {
+    for (float d : lists.durations)
         if (d > 0.f) return true;
     return false;
 }
@@ -258,7 +258,7 @@ bool StyleResolverImpl::Compute(Context& ctx, VisualElement& e, const ComputedSt
     for (const auto& d : inl.Declarations()) ApplyDeclaration(cs, d, b);
     for (const auto& [name, value] : inl.VarDeclarations())
         ApplyVarDeclaration(cs, name, value, b, "inline style of '" + e.Name() + "'");
-    if (b.touched) cs.transitions = std::make_shared<TransitionSpec>(std::move(b.spec));
+    if (b.touched) cs.transitions = std::make_shared<TransitionLists>(std::move(b.lists));
 
     const bool first = !e._styled;
     ComputedStyle resolved;

@@ -95,7 +95,7 @@ ComputedStyle MakeDefault() {
     s.ColorOf(PropertyId::BackgroundColor) = Color::Clear();
     s.ColorOf(PropertyId::BackgroundTint) = Color::White();
     s.ColorOf(PropertyId::TextOutlineColor) = Color::Clear();
-    s.transitions = std::make_shared<TransitionSpec>();
+    s.transitions = std::make_shared<TransitionLists>();
     s.custom = std::make_shared<CustomProperties>();
     return s;
 }

@@ -111,7 +111,7 @@ struct BackgroundImage {
 };
 
 // The four transition lists, as authored; entries repeat cyclically like CSS lists.
-struct TransitionSpec {
+struct TransitionLists {
     std::vector<std::string> properties{"all"};
     std::vector<float> durations{0.f};  // seconds
     std::vector<Ease> eases{Ease::OutQuad};
@@ -150,7 +150,7 @@ struct ComputedStyle {
     Vector2 scale{1.f, 1.f};
     Length origin[2]{Length::Percent(50), Length::Percent(50)};
     BackgroundImage backgroundImage;
-    std::shared_ptr<const TransitionSpec> transitions;
+    std::shared_ptr<const TransitionLists> transitions;
     std::shared_ptr<const CustomProperties> custom;
 
     static const ComputedStyle& Default();

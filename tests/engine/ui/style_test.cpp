@@ -256,8 +256,8 @@ TEST(UiStyleSheetParse, ErrorsNameTheFileAndLine) {
 
 TEST(UiStyleSheetParse, UnknownPropertiesAreReportedAndSkipped) {
     LogCapture log;
-    auto sheet = StyleSheet::Parse(".a {\n  -unity-font-style: bold;\n  opacity: 0.5;\n}", "x.css");
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "x.css:2: unknown property '-unity-font-style'"));
+    auto sheet = StyleSheet::Parse(".a {\n  text-shadow: 2px 2px #000;\n  opacity: 0.5;\n}", "x.css");
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "x.css:2: unknown property 'text-shadow'"));
     ASSERT_EQ(sheet->Rules().size(), 1u);
     EXPECT_EQ(sheet->Rules()[0].declarations.size(), 1u);
 }
