@@ -55,7 +55,10 @@ Camera* Camera::Main() {
     return service ? service->MainCamera() : nullptr;
 }
 
-void Camera::SetTargetTexture(RenderTexture* texture) { _target = Handle<RenderTexture>(texture); }
+void Camera::SetTargetTexture(RenderTexture* texture) {
+    _target = Handle<RenderTexture>(texture);
+    _hasTarget = texture != nullptr;
+}
 
 int Camera::PixelWidth() const {
     if (RenderTexture* t = _target.Get()) return t->Width();

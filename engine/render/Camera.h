@@ -65,6 +65,8 @@ public:
 
     void SetTargetTexture(RenderTexture* texture);
     RenderTexture* TargetTexture() const { return _target.Get(); }
+    // Set to a texture that has since been destroyed: the camera draws nothing (not the screen).
+    bool TargetLost() const { return _hasTarget && !_target.Get(); }
 
     // Size of what it draws into: the target texture, else the screen.
     int PixelWidth() const;
@@ -103,6 +105,7 @@ public:
 
 private:
     Handle<RenderTexture> _target;
+    bool _hasTarget = false;
 };
 
 }  // namespace Engine

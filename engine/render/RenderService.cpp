@@ -149,7 +149,7 @@ Camera* RenderService::MainCamera() const {
     for (Camera* c : _cameras) {
         if (!c->IsActiveAndEnabled()) continue;
         if (c->gameObject().Tag() == "MainCamera" && (!tagged || c->depth < tagged->depth)) tagged = c;
-        if (!c->TargetTexture() && (!screen || c->depth < screen->depth)) screen = c;
+        if (!c->TargetTexture() && !c->TargetLost() && (!screen || c->depth < screen->depth)) screen = c;
     }
     return tagged ? tagged : screen;
 }
@@ -251,7 +251,7 @@ void RenderService::RenderFrame() {
     }
     std::vector<Camera*> cameras;
     for (Camera* c : _cameras)
-        if (c->IsActiveAndEnabled()) cameras.push_back(c);
+        if (c->IsActiveAndEnabled() && !c->TargetLost()) cameras.push_back(c);
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     bool screenCleared = false;
     for (Camera* c : cameras) {

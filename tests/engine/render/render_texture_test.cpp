@@ -61,6 +61,17 @@ TEST(RenderTexture, CameraRendersIntoItAgainAfterARelease) {
     ExpectColorNear(rt.ReadPixel(16, 8), kCoin);
     // The main screen does not show the far-away sprite.
     ExpectColorNear(rs.LastFrame().GetPixel(270, 480), Color::FromHex("#8ED1FC"));
+
+    // A camera whose texture is gone draws nothing rather than falling back to the screen.
+    {
+        RenderTexture shortLived(16, 16);
+        cam.SetTargetTexture(&shortLived);
+    }
+    cam.depth = 10.f;
+    cam.backgroundColor = Color::Black();
+    rs.RenderFrame();
+    EXPECT_TRUE(cam.TargetLost());
+    ExpectColorNear(rs.LastFrame().GetPixel(270, 480), Color::FromHex("#8ED1FC"));
 }
 
 TEST(RenderTexture, ParticlesShowThroughTheirOwnCamera) {
