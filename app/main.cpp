@@ -1,6 +1,99 @@
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+#include "Boot/GameBoot.h"
+#include "Options.h"
+#include "Quoril/DataSave/SaveFileWriter.h"
 #include "core/Application.h"
-int main() {
-    Engine::Application app;
-    app.RunFrames(10);
+#include "core/Log.h"
+#include "core/Random.h"
+#include "input/InputSystem.h"
+#include "render/RenderService.h"
+
+namespace {
+
+// A window needs a display; without one the game plays headless rather than failing.
+bool DisplayAvailable() {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
+}
+
+int Play(const Options& options) {
+    Engine::ApplicationConfig config;
+    config.headless = options.headless || !DisplayAvailable();
+    Engine::Application app(config);
+    if (options.seed) Engine::Random::Seed(*options.seed);
+
+    auto& render = app.GetService<Engine::RenderService>();
+    if (!config.headless && !render.OpenWindow(config.windowWidth, config.windowHeight, config.title)) {
+        std::fprintf(stderr, "clawdrop: could not open a window: %s\n", SDL_GetError());
+        return 1;
+    }
+    if (!options.screenshotPath.empty()) render.RequestScreenshot(options.screenshotPath, options.screenshotFrame);
+
+    auto& input = app.GetService<Engine::InputSystem>();
+    if (!options.touchScript.empty()) input.LoadTouchScript(options.touchScript);
+
+    GameBootOptions boot;
+    boot.dataDir = options.dataDir;
+    boot.contentUrl = options.contentUrl;
+    boot.startLevel = options.level;
+    boot.loadFirstScene = false;
+    RegisterGame(app, boot);
+    auto startup = app.Scenes().LoadScene("Startup", Engine::SceneSource::BuiltIn);
+
+    int64_t maxFrames = options.frames.value_or(-1);
+    double maxSeconds = options.seconds.value_or(-1.0);
+    // A headless run must end on its own.
+    if (config.headless && !options.frames && !options.seconds) maxSeconds = 10.0;
+    int64_t frames = 0;
+    while (!app.QuitRequested()) {
+        if (maxFrames >= 0 && frames >= maxFrames) break;
+        if (maxSeconds > 0 && app.Time().unscaledTime >= maxSeconds - 1e-9) break;
+        app.Step();
+        ++frames;
+        if (startup->IsDone() && !startup->Succeeded()) {
+            std::fprintf(stderr, "clawdrop: boot failed: %s\n", startup->Error().c_str());
+            return 1;
+        }
+    }
+    // A save still being written when the run ends must reach the disk.
+    Quoril::DataSave::SaveFileWriter::Instance().WaitIdle();
+    if (!render.Finish()) {
+        std::fprintf(stderr, "clawdrop: a screenshot could not be written\n");
+        return 1;
+    }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    try {
+        options = ParseOptions(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "clawdrop: %s\n%s", e.what(), UsageText());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(UsageText(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("clawdrop %s\n", CLAWDROP_VERSION);
+        return 0;
+    }
+    try {
+        return Play(options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "clawdrop: %s\n", e.what());
+        return 1;
+    }
 }
