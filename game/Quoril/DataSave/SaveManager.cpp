@@ -21,7 +21,9 @@ void SaveManager::CreateFolder(const std::string& path) {
 
 Engine::Task<void> SaveManager::WriteTextAsync(std::string fullPath, std::string text) {
     auto job = SaveFileWriter::Instance().Write(fullPath, std::move(text));
-    co_await Engine::WaitUntil(Done(job));
+    // Made in its own statement: g++ 12 destroys a capturing lambda made inside co_await twice.
+    auto finished = Engine::WaitUntil(Done(job));
+    co_await finished;
     if (!job->ok) {
         Engine::Log::Error("Failed to save " + fullPath + ": " + job->error);
         throw SaveFailed(job->error);
@@ -30,8 +32,10 @@ Engine::Task<void> SaveManager::WriteTextAsync(std::string fullPath, std::string
 
 Engine::Task<SaveManager::ReadResult> SaveManager::ReadTextAsync(std::string fullPath) {
     auto job = SaveFileWriter::Instance().Read(fullPath);
-    co_await Engine::WaitUntil(Done(job));
-    co_return ReadResult{job->missing, std::move(job->text)};
+    auto finished = Engine::WaitUntil(Done(job));
+    co_await finished;
+    ReadResult result{job->missing, std::move(job->text)};
+    co_return result;
 }
 
 Engine::Task<void> SaveManager::KeepDamagedFile(std::string fullPath, std::string problem) {
@@ -39,14 +43,16 @@ Engine::Task<void> SaveManager::KeepDamagedFile(std::string fullPath, std::strin
     Engine::Log::Warning("The save file " + fullPath + " is damaged (" + problem +
                          "); nothing was loaded from it and it is kept as " + aside);
     auto job = SaveFileWriter::Instance().MoveAside(fullPath, aside);
-    co_await Engine::WaitUntil(Done(job));
+    auto finished = Engine::WaitUntil(Done(job));
+    co_await finished;
     if (!job->ok) Engine::Log::Error("Failed to keep the damaged save file aside: " + job->error);
 }
 
 Engine::Task<void> SaveManager::DeleteDataAsync(std::string path, std::string fileName) {
     const std::string fullPath = path + fileName;
     auto job = SaveFileWriter::Instance().Delete(fullPath);
-    co_await Engine::WaitUntil(Done(job));
+    auto finished = Engine::WaitUntil(Done(job));
+    co_await finished;
     if (!job->ok)
         Engine::Log::Error("Failed to delete file: " + job->error);
     else if (job->missing)

@@ -53,10 +53,14 @@ Engine::Task<void> VistelExtentions::ScaleUpDownAnimationTask(VisualElement* tar
     auto down = std::make_shared<bool>(false);
     auto first = ScaleTo(*element, scale, durationMs, Engine::Ease::OutBounce);
     first.OnCompleted([up] { *up = true; });
-    co_await Engine::WaitUntil([up, first] { return *up || !first.IsRunning(); });
+    // Each wait is made in its own statement: g++ 12 destroys a capturing lambda made inside
+    // co_await twice.
+    auto upDone = Engine::WaitUntil([up, first] { return *up || !first.IsRunning(); });
+    co_await upDone;
     auto second = ScaleTo(*element, 1.f, durationMs, Engine::Ease::InBack);
     second.OnCompleted([down] { *down = true; });
-    co_await Engine::WaitUntil([down, second] { return *down || !second.IsRunning(); });
+    auto downDone = Engine::WaitUntil([down, second] { return *down || !second.IsRunning(); });
+    co_await downDone;
 }
 
 }  // namespace Utils

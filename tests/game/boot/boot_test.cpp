@@ -206,3 +206,13 @@ TEST_F(Boot, AFaultyContentRecordStopsTheBootWithItsName) {
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "record 'GameDatabase'"));
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "needXp"));
 }
+
+TEST_F(Boot, AStartLevelGoesStraightIntoThatLevel) {
+    GameBootOptions options;
+    options.dataDir = dataDir.string();
+    options.startLevel = 3;
+    RegisterGame(app, options);
+    ASSERT_TRUE(RunUntilScene("Gameplay"));
+    EXPECT_EQ(Root().Resolve<GameData>().PlayerProgressData().Level, 3);
+    EXPECT_NE(ActiveScope<GamePlay::GameplayState>(), nullptr);
+}

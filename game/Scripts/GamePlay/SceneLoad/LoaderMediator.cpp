@@ -2,6 +2,8 @@
 
 #include <SDL_scancode.h>
 
+#include <stdexcept>
+
 #include "Scripts/Utils/VistelExtentions.h"
 #include "core/Application.h"
 #include "core/GameObject.h"
@@ -23,9 +25,9 @@ void LoaderMediator::Bind(VisualElement& root) {
 
 void LoaderMediator::Awake() {
     _uiDocument = gameObject().GetComponent<Engine::UI::UIDocument>();
-    if (!_uiDocument) _uiDocument = &gameObject().AddComponent<Engine::UI::UIDocument>();
-    if (!_uiDocument->SourceAsset() && !document.empty()) _uiDocument->LoadSource(document);
-    _uiDocument->SetSortingOrder(SortingOrder);
+    if (!_uiDocument) throw std::logic_error("the loader overlay needs a UI document on its object");
+    // Its own creation step may come after this one.
+    if (!_uiDocument->SourceAsset() && !_uiDocument->source.empty()) _uiDocument->LoadSource(_uiDocument->source);
     Bind(*_uiDocument->RootVisualElement());
     SetSplash(false).Forget();
 }

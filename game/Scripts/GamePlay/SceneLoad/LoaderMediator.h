@@ -24,13 +24,8 @@ public:
     static constexpr const char* _fullTag = "icon--loader-full";
     static constexpr float ShowSeconds = 0.5f;
     static constexpr float HideSeconds = 0.1f;
-    // Above every screen's document.
-    static constexpr int SortingOrder = 1000;
 
-    // The document file, used when the object's UI document has none of its own.
-    std::string document;
-
-    // Takes the document's elements and starts hiding the overlay.
+    // Takes the elements of the UI document on its object and starts hiding the overlay.
     void Awake() override;
     // Development keys: W shows, S hides (only with a keyboard).
     void Update() override;
@@ -45,11 +40,6 @@ public:
     Engine::UI::VisualElement* Root() const { return _root.get(); }
     Engine::UI::VisualElement* IconLoader() const { return _iconBg; }
     const std::vector<Engine::UI::VisualElement*>& Clouds() const { return _clouds; }
-
-    template <class V>
-    void VisitFields(V& v) {
-        v("document", document);
-    }
 
 private:
     Engine::UI::UIDocument* _uiDocument = nullptr;
