@@ -1,0 +1,34 @@
+#include "Scripts/GamePlay/Controllers/LevelPlaySetup.h"
+
+#include "Scripts/GamePlay/Character/Player.h"
+#include "Scripts/GamePlay/Controllers/BackgroundController.h"
+#include "Scripts/GamePlay/Controllers/LootController.h"
+#include "Scripts/GamePlay/Controllers/VfxHelper.h"
+#include "Scripts/GamePlay/Controllers/WaveController.h"
+#include "content/ContentService.h"
+#include "core/Application.h"
+#include "di/Container.h"
+
+namespace Gameplay::Controllers {
+
+void LevelPlaySetup::Register(Engine::ContainerBuilder& builder) {
+    builder.RegisterInstance(vfxHelperData);
+    builder.RegisterInstance(lootControllerData);
+    builder.Register<VfxHelper>();
+    builder.Register<LootController>();
+    builder.RegisterComponentInHierarchy<BackgroundController>();
+    if (playerTemplate.IsSet()) {
+        Engine::TemplateRef ref = playerTemplate;
+        Engine::Handle<Engine::GameObject> place = playerPlace;
+        builder.RegisterComponentInNewPrefab<Character::Player>([ref, place]() -> Engine::GameObject* {
+            auto& content = Engine::Application::Current().GetService<Engine::ContentService>();
+            Engine::GameObject* player = content.Instantiate(ref, place.Get());
+            return player;
+        });
+    }
+    builder.RegisterComponentInHierarchy<WaveController>();
+    // The player exists before the first frame, whoever asks for it first.
+    builder.RegisterBuildCallback([](Engine::IObjectResolver& resolver) { resolver.TryResolve<Character::Player>(); });
+}
+
+}  // namespace Gameplay::Controllers
