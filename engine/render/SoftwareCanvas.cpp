@@ -138,24 +138,30 @@ struct CircleSdf {
 
 struct EllipseSdf {
     float cx, cy, rx, ry;
+    float invRx = 1.f, invRy = 1.f, invRx2 = 1.f, invRy2 = 1.f, invMin = 1.f, minR = 1.f;
+    RowLine unitLine{};  // the row step in the unit circle's space
+
+    static EllipseSdf Make(float cx, float cy, float rx, float ry) {
+        EllipseSdf e{cx, cy, rx, ry};
+        e.invRx = 1.f / rx;
+        e.invRy = 1.f / ry;
+        e.invRx2 = e.invRx * e.invRx;
+        e.invRy2 = e.invRy * e.invRy;
+        e.minR = std::min(rx, ry);
+        e.invMin = 1.f / e.minR;
+        return e;
+    }
     float operator()(float x, float y) const {
-        float px = (x - cx), py = (y - cy);
-        float k0 = Length(px / rx, py / ry);
-        float k1 = Length(px / (rx * rx), py / (ry * ry));
-        if (k1 < 1e-9f) return -std::min(rx, ry);
+        float px = x - cx, py = y - cy;
+        float k0 = Length(px * invRx, py * invRy);
+        float k1 = Length(px * invRx2, py * invRy2);
+        if (k1 < 1e-9f) return -minR;
         return k0 * (k0 - 1.f) / k1;
     }
     // The scaled-circle distance never overstates the true one and changes at most 1 per unit.
-    float Bound(float x, float y) const { return (Length((x - cx) / rx, (y - cy) / ry) - 1.f) * std::min(rx, ry); }
+    float Bound(float x, float y) const { return (Length((x - cx) * invRx, (y - cy) * invRy) - 1.f) * minR; }
     // Through Bound: within grow of it is the ellipse scaled by 1 + grow / min radius.
-    RowLine unitLine{};  // the row step in the unit circle's space
-    float invRx = 1.f, invRy = 1.f, invMin = 1.f;
-    void PrepareRows(const RowLine& L) {
-        invRx = 1.f / rx;
-        invRy = 1.f / ry;
-        invMin = 1.f / std::min(rx, ry);
-        unitLine = RowLine::Of({L.S.x * invRx, L.S.y * invRy});
-    }
+    void PrepareRows(const RowLine& L) { unitLine = RowLine::Of({L.S.x * invRx, L.S.y * invRy}); }
     bool RowSpan(Vector2 B, const RowLine&, float grow, Span& out) const {
         return out.Disc({(B.x - cx) * invRx, (B.y - cy) * invRy}, unitLine, 0.f, 0.f, 1.f + grow * invMin);
     }
@@ -973,7 +979,7 @@ void SoftwareCanvas::DrawShape(const Shape& shape, const Paint& paint) {
             if (std::fabs(rx - ry) < 1e-6f * rx)
                 sdf = CircleSdf{shape.center.x, shape.center.y, rx};
             else
-                sdf = EllipseSdf{shape.center.x, shape.center.y, rx, ry};
+                sdf = EllipseSdf::Make(shape.center.x, shape.center.y, rx, ry);
             break;
         }
         case ShapeKind::Capsule:
