@@ -38,6 +38,7 @@ void GameplayState::Configure(Engine::ContainerBuilder& builder) {
     RegisterBroker<Gameplay::Messages::MovementMessage>(builder, *_bus);
     RegisterBroker<Gameplay::Messages::GameWinMessage>(builder, *_bus);
     RegisterBroker<Gameplay::Messages::GameFailMessage>(builder, *_bus);
+    levelPlay.Register(builder);
 }
 
 int GameplayState::CoinsForHub(float coinCount) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "Scripts/GamePlay/Controllers/LevelPlaySetup.h"
 #include "Scripts/GamePlay/SO/ItemHolder.h"
 #include "bus/MessageBus.h"
 #include "di/LifetimeScope.h"
@@ -13,6 +14,7 @@ namespace GamePlay {
 class GameplayState : public Engine::LifetimeScope {
 public:
     Engine::RecordRef<Gameplay::SO::ItemHolder> itemHolder;
+    Gameplay::Controllers::LevelPlaySetup levelPlay;
 
     void Start() override { GamePlayStarted(); }
     // Every level starts its HUD values afresh: the saved coins (whole coins), no progress.
@@ -24,6 +26,7 @@ public:
     template <class V>
     void VisitFields(V& v) {
         v("itemHolder", itemHolder);
+        v("levelPlay", levelPlay);
     }
 
 protected:
