@@ -1,0 +1,13 @@
+#pragma once
+#include "Scripts/GamePlay/Behaviours/MergableItem.h"
+
+namespace Gameplay::Behaviours {
+
+// The dynamite skill item.
+class Dynamite : public MergableItem {
+public:
+    void Awake() override;
+    std::string TypeName() const override { return "Dynamite"; }
+};
+
+}  // namespace Gameplay::Behaviours

@@ -1,0 +1,13 @@
+#pragma once
+#include "Scripts/GamePlay/Behaviours/MergableItem.h"
+
+namespace Gameplay::Behaviours {
+
+// The knife skill item.
+class Knife : public MergableItem {
+public:
+    void Awake() override;
+    std::string TypeName() const override { return "Knife"; }
+};
+
+}  // namespace Gameplay::Behaviours

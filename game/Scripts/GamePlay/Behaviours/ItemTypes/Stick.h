@@ -1,0 +1,13 @@
+#pragma once
+#include "Scripts/GamePlay/Behaviours/MergableItem.h"
+
+namespace Gameplay::Behaviours {
+
+// The stick skill item.
+class Stick : public MergableItem {
+public:
+    void Awake() override;
+    std::string TypeName() const override { return "Stick"; }
+};
+
+}  // namespace Gameplay::Behaviours
