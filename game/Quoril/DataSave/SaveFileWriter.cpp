@@ -40,6 +40,19 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
+void SaveFileWriter::Job::Wait() {
+    std::unique_lock lock(_mutex);
+    _done.wait(lock, [this] { return done.load(std::memory_order_acquire); });
+}
+
+void SaveFileWriter::Job::MarkDone() {
+    {
+        std::lock_guard lock(_mutex);
+        done.store(true, std::memory_order_release);
+    }
+    _done.notify_all();
+}
+
 SaveFileWriter& SaveFileWriter::Instance() {
     static SaveFileWriter writer;
     return writer;
@@ -186,7 +199,7 @@ void SaveFileWriter::Loop() {
             r.job->error = result.error;
             r.job->text = result.text;
             r.job->missing = result.missing;
-            r.job->done.store(true, std::memory_order_release);
+            r.job->MarkDone();
         }
         lock.lock();
         _busy = false;

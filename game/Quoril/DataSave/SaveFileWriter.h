@@ -20,11 +20,19 @@ class SaveFileWriter {
 public:
     // Filled on the writer thread; read on the main thread once done is set.
     struct Job {
+        // Blocks until the job has run.
+        void Wait();
+        void MarkDone();
+
         std::atomic<bool> done{false};
         bool ok = false;
         std::string error;
         std::optional<std::string> text;  // a read's result (none: the file could not be read)
         bool missing = false;             // a read found no file
+
+    private:
+        std::mutex _mutex;
+        std::condition_variable _done;
     };
 
     static SaveFileWriter& Instance();

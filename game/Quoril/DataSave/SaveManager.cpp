@@ -2,11 +2,25 @@
 
 #include <filesystem>
 
+#include "core/Application.h"
+
 namespace Quoril::DataSave {
 
 namespace {
+// The task goes on in a later frame than the one that asked. Headless runs count frames, not
+// time, so there the next frame waits for the file: a run takes the same frames however fast
+// the disk is. A window never waits: the frame after the job ends picks it up.
 auto Done(const std::shared_ptr<SaveFileWriter::Job>& job) {
-    return [job] { return job->done.load(std::memory_order_acquire); };
+    Engine::Application* app = Engine::Application::CurrentOrNull();
+    const bool waitForIt = app && app->Headless();
+    return [job, waitForIt, first = true]() mutable {
+        if (first) {
+            first = false;
+            return false;
+        }
+        if (waitForIt) job->Wait();
+        return job->done.load(std::memory_order_acquire);
+    };
 }
 }  // namespace
 

@@ -216,3 +216,15 @@ TEST_F(Boot, AStartLevelGoesStraightIntoThatLevel) {
     EXPECT_EQ(Root().Resolve<GameData>().PlayerProgressData().Level, 3);
     EXPECT_NE(ActiveScope<GamePlay::GameplayState>(), nullptr);
 }
+
+TEST_F(Boot, HeadlessBootTakesTheSameFramesHoweverFastTheDiskIs) {
+    StartGame();
+    // No waiting for the save thread here: the frames alone must carry the boot.
+    int frames = 0;
+    while (frames < 50 && app.Scenes().ActiveScene().Name() != "MainMenu") {
+        app.Step();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 4) << "Startup, the missing-file check, the first write, then the main menu";
+    EXPECT_TRUE(std::filesystem::exists(SaveFile()));
+}
