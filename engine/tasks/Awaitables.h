@@ -113,7 +113,8 @@ inline detail::FramesAwaiter Frames(int frames, CancellationToken token = {}) {
     return detail::FramesAwaiter(frames, std::move(token));
 }
 inline detail::FramesAwaiter NextFrame(CancellationToken token = {}) { return detail::FramesAwaiter(1, std::move(token)); }
-// Resumes at the next occurrence of the phase (the next frame's, when awaited inside it).
+// Resumes at the next occurrence of the phase (the next frame's, when awaited inside it),
+// before that phase's hooks. Render runs headless only while a render is wanted.
 inline detail::PhaseAwaiter Yield(FramePhase phase, CancellationToken token = {}) {
     return detail::PhaseAwaiter(phase, std::move(token));
 }

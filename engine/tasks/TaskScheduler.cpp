@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "core/Scene.h"
 #include "tasks/WorkerPool.h"
@@ -103,6 +104,11 @@ TaskScheduler::TaskScheduler(Application& app) : _app(app) {
 
 TaskScheduler::~TaskScheduler() {
     DestroyAllTasks();
+    // Nothing runs any more: a frame still marked running was left suspended on a foreign awaitable.
+    for (detail::PromiseBase* p : std::exchange(_pendingKills, {})) {
+        p->running = false;
+        KillNow(*p);
+    }
     for (detail::TaskStateBase* s : _killedStates) s->Release();
     _killedStates.clear();
     _workers.reset();

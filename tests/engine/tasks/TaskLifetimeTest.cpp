@@ -114,6 +114,30 @@ TEST_F(TaskLifetime, UnloadingASceneDestroysItsTasksWithoutAnotherStep) {
     EXPECT_EQ(scheduler.LiveTaskCount(), 0u);
 }
 
+Task<> DestroysItsOwnScene(TaskScheduler& scheduler, Scene* owner, int& destroyed, bool& reached) {
+    Guard guard(destroyed);
+    scheduler.DestroyTasksOf(owner);  // while running: it goes at its next suspension
+    co_await NextFrame();
+    reached = true;
+}
+
+TEST_F(TaskLifetime, ATaskDestroyedWhileRunningGoesAtItsNextSuspension) {
+    int destroyed = 0;
+    bool reached = false;
+    Scene* persistent = &app.Scenes().PersistentScene();
+    Task<> task;
+    {
+        Application::OwnerScope scope(app, persistent);
+        task = DestroysItsOwnScene(scheduler, persistent, destroyed, reached);
+    }
+    EXPECT_EQ(destroyed, 0);
+    app.Step();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_TRUE(task.IsCanceled());
+    app.RunFrames(3);
+    EXPECT_FALSE(reached);
+}
+
 TEST(TaskShutdown, ShutdownDestroysEveryRemainingTask) {
     LogCapture logs;
     Probe probe;
