@@ -1,0 +1,252 @@
+// A field of 300 real items (the game's templates, through the pool and the merge queue) falling
+// into a tank, settling and merging, frame by frame; and the same field built straight on the
+// native world and stepped with the same fixed steps. Both run in turns in one process, so they
+// share the machine's state; the counters give each one's frame cost (p50, p99, mean) and the
+// ratio of the means.
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Boot/GameBoot.h"
+#include "Quoril/DataSave/GameData.h"
+#include "Scripts/GamePlay/Controllers/ItemController.h"
+#include "Scripts/GamePlay/ObjectPool.h"
+#include "Scripts/GamePlay/SO/ItemHolder.h"
+#include "content/ContentService.h"
+#include "core/Application.h"
+#include "core/GameObject.h"
+#include "core/Log.h"
+#include "core/Random.h"
+#include "core/Scene.h"
+#include "di/Container.h"
+#include "di/LifetimeScope.h"
+#include "physics/BoxCollider2D.h"
+#include "physics/CircleCollider2D.h"
+#include "physics/PhysicsWorld.h"
+#include "physics/Rigidbody2D.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kItems = 300;
+constexpr int kColumns = 18;
+constexpr float kSpacing = 0.84f;
+constexpr float kHalfWidth = 8.f;  // the tank's inner half width
+constexpr int kFrames = 600;       // ten seconds at 60 frames per second
+constexpr float kFrame = 1.f / 60.f, kStep = 0.02f;
+
+// Mostly kinds that merge, some filler; all at level 0 so that pairs meet everywhere.
+const char* const kTemplates[] = {"items/Attack_0", "items/Defense_0", "items/Health_0", "items/Knife_0",
+                                  "items/Stick_0",  "items/Lightning_0", "items/Duck_0",  "items/Frog_0",
+                                  "items/Pig_0",    "items/Mizzard_0", "items/Emty_0",   "items/Adder_0"};
+constexpr int kTemplateCount = static_cast<int>(std::size(kTemplates));
+
+Engine::Vector2 Place(int i) {
+    const int column = i % kColumns, row = i / kColumns;
+    return {-kHalfWidth + 0.5f + column * kSpacing + (row % 2) * 0.2f, 0.5f + row * kSpacing};
+}
+int KindOf(int i) { return static_cast<int>((static_cast<unsigned>(i) * 2654435761u >> 7) % kTemplateCount); }
+
+struct FrameStats {
+    std::vector<double> us;
+    double Percentile(double p) {
+        std::vector<double> s = us;
+        std::sort(s.begin(), s.end());
+        return s.empty() ? 0.0 : s[std::min(s.size() - 1, static_cast<size_t>(p * static_cast<double>(s.size())))];
+    }
+    double Mean() const {
+        double t = 0.0;
+        for (double v : us) t += v;
+        return us.empty() ? 0.0 : t / static_cast<double>(us.size());
+    }
+};
+
+class LevelScope : public Engine::LifetimeScope {
+public:
+    Quoril::DataSave::GameData data;
+    std::shared_ptr<Gameplay::SO::ItemHolder> catalogue;
+
+protected:
+    void Configure(Engine::ContainerBuilder& builder) override {
+        builder.RegisterInstance(data);
+        builder.RegisterInstance(*catalogue);
+        builder.RegisterComponentInHierarchy<Game::Reusable::ObjectPool>();
+        builder.RegisterComponentInHierarchy<Gameplay::Controllers::ItemController>();
+    }
+};
+
+// The game's side: the tank, the pool holding every template the catalogue lists and the merge
+// queue, the items taken from the pool, injected and activated as the loot controller does.
+class GameField {
+public:
+    GameField() {
+        RegisterGameTypes();
+        _app.GetService<Engine::ContentService>().Configure({});
+        Engine::Random::Seed(7);
+        auto catalogue =
+            _app.GetService<Engine::ContentService>().Records().Get<Gameplay::SO::ItemHolder>("ItemHolder");
+        _app.Scenes().RegisterBuiltInScene("Field", [catalogue](Engine::Scene& scene) {
+            scene.CreateObject("Scope")->AddComponent<LevelScope>().catalogue = catalogue;
+            auto& pool = scene.CreateObject("ObjectPool")->AddComponent<Game::Reusable::ObjectPool>();
+            for (const auto& kind : catalogue->ItemHolderByTypes)
+                for (const auto& item : kind.items) pool.itemsToPool.push_back({item.prefab, 4, true});
+            scene.CreateObject("ItemController")->AddComponent<Gameplay::Controllers::ItemController>();
+            auto wall = [&](Engine::Vector2 at, Engine::Vector2 size) {
+                Engine::GameObject* o = scene.CreateObject("Wall");
+                o->transform().SetPosition({at.x, at.y, 0.f});
+                o->AddComponent<Engine::BoxCollider2D>(size);
+            };
+            wall({0.f, -0.5f}, {2.f * kHalfWidth + 2.f, 1.f});
+            wall({-kHalfWidth - 0.5f, 15.f}, {1.f, 30.f});
+            wall({kHalfWidth + 0.5f, 15.f}, {1.f, 30.f});
+        });
+        _app.Scenes().LoadScene("Field", Engine::SceneSource::BuiltIn);
+        _app.RunFrames(2);
+        Engine::Scene& scene = _app.Scenes().ActiveScene();
+        _scope = scene.FindComponent<LevelScope>();
+        _pool = scene.FindComponent<Game::Reusable::ObjectPool>();
+        _controller = scene.FindComponent<Gameplay::Controllers::ItemController>();
+        for (int i = 0; i < kItems; ++i) {
+            Engine::GameObject* item = _pool->GetPooledObjectAsync(Engine::TemplateRef(kTemplates[KindOf(i)])).Result();
+            const Engine::Vector2 at = Place(i);
+            item->transform().SetPosition({at.x, at.y, 0.f});
+            _scope->Resolver().InjectGameObject(*item);
+            item->SetActive(true);
+        }
+    }
+
+    void Frame() { _app.Step(); }
+    int Merges() const { return _controller->MergesDone(); }
+    int Failed() const { return _controller->MergesFailed(); }
+    int ActiveItems() const {
+        int n = 0;
+        for (const auto& category : _pool->pooledObjectsList)
+            for (Engine::GameObject* o : category) n += o->ActiveSelf() ? 1 : 0;
+        return n;
+    }
+    int Contacts() { return Engine::PhysicsWorld::Current().NativeWorld().GetContactCount(); }
+
+private:
+    Engine::LogCapture _log;
+    Engine::Application _app;
+    LevelScope* _scope = nullptr;
+    Game::Reusable::ObjectPool* _pool = nullptr;
+    Gameplay::Controllers::ItemController* _controller = nullptr;
+};
+
+// The same field on the native world: the same tank, shapes, masses, friction, bounce and
+// damping, the same sweeping rule for fast bodies, the same fixed steps inside 60 Hz frames.
+class NativeField {
+public:
+    NativeField() : _world(b2Vec2(0.f, -9.81f)) {
+        b2BodyDef groundDef;
+        b2Body* ground = _world.CreateBody(&groundDef);
+        b2PolygonShape shape;
+        shape.SetAsBox(kHalfWidth + 1.f, 0.5f, b2Vec2(0.f, -0.5f), 0.f);
+        ground->CreateFixture(&shape, 0.f);
+        shape.SetAsBox(0.5f, 15.f, b2Vec2(-kHalfWidth - 0.5f, 15.f), 0.f);
+        ground->CreateFixture(&shape, 0.f);
+        shape.SetAsBox(0.5f, 15.f, b2Vec2(kHalfWidth + 0.5f, 15.f), 0.f);
+        ground->CreateFixture(&shape, 0.f);
+        for (int i = 0; i < kItems; ++i) {
+            const bool circle = std::string(kTemplates[KindOf(i)]).find("Adder") != std::string::npos;
+            b2BodyDef def;
+            def.type = b2_dynamicBody;
+            def.position = b2Vec2(Place(i).x, Place(i).y);
+            def.linearDamping = 0.3f;
+            def.angularDamping = 0.6f;
+            b2Body* body = _world.CreateBody(&def);
+            b2CircleShape round;
+            round.m_radius = 0.4f;
+            b2PolygonShape box;
+            box.SetAsBox(0.4f, 0.4f);
+            b2FixtureDef fd;
+            fd.shape = circle ? static_cast<b2Shape*>(&round) : static_cast<b2Shape*>(&box);
+            fd.density = 1.f;
+            fd.friction = circle ? 0.35f : 0.45f;
+            fd.restitution = circle ? 0.15f : 0.1f;
+            body->CreateFixture(&fd);
+            b2MassData mass;
+            body->GetMassData(&mass);
+            const float scale = 1.f / mass.mass;
+            mass.mass = 1.f;
+            mass.I *= scale;
+            body->SetMassData(&mass);
+            _bodies.push_back(body);
+        }
+    }
+
+    void Frame() {
+        _accumulated += kFrame;
+        while (_accumulated >= kStep) {
+            _accumulated -= kStep;
+            for (b2Body* body : _bodies) {
+                if (!body->IsAwake()) continue;
+                const float speed = body->GetLinearVelocity().Length() + std::fabs(body->GetAngularVelocity()) * 0.57f;
+                const bool fast = speed * kStep > 0.5f * 0.8f;
+                if (body->IsBullet() != fast) body->SetBullet(fast);
+            }
+            _world.Step(kStep, 8, 3);
+        }
+    }
+    int Contacts() const { return _world.GetContactCount(); }
+
+private:
+    b2World _world;
+    std::vector<b2Body*> _bodies;
+    float _accumulated = 0.f;
+};
+
+void BM_ItemFieldSettlingAndMerging(benchmark::State& state) {
+    FrameStats game, native;
+    int merges = 0, failed = 0, left = 0, contactsGame = 0, contactsNative = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto gameField = std::make_unique<GameField>();
+        auto nativeField = std::make_unique<NativeField>();
+        state.ResumeTiming();
+        for (int frame = 0; frame < kFrames; ++frame) {
+            auto t0 = Clock::now();
+            nativeField->Frame();
+            auto t1 = Clock::now();
+            gameField->Frame();
+            auto t2 = Clock::now();
+            native.us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+            game.us.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+        }
+        state.PauseTiming();
+        merges = gameField->Merges();
+        failed = gameField->Failed();
+        left = gameField->ActiveItems();
+        contactsGame = gameField->Contacts();
+        contactsNative = nativeField->Contacts();
+        gameField.reset();
+        nativeField.reset();
+        state.ResumeTiming();
+    }
+    state.counters["game_p50_us"] = game.Percentile(0.5);
+    state.counters["game_p99_us"] = game.Percentile(0.99);
+    state.counters["game_mean_us"] = game.Mean();
+    state.counters["native_p50_us"] = native.Percentile(0.5);
+    state.counters["native_p99_us"] = native.Percentile(0.99);
+    state.counters["native_mean_us"] = native.Mean();
+    state.counters["ratio_mean"] = game.Mean() / std::max(native.Mean(), 1e-9);
+    state.counters["merges"] = merges;
+    state.counters["merges_failed"] = failed;
+    state.counters["items_left"] = left;
+    state.counters["contacts_game"] = contactsGame;
+    state.counters["contacts_native"] = contactsNative;
+}
+
+}  // namespace
+
+BENCHMARK(BM_ItemFieldSettlingAndMerging)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK_MAIN();
