@@ -204,9 +204,10 @@ protected:
         return out;
     }
 
+    // The run's data outlives the level, as the root scope's does.
+    World world;
     Engine::Application app;
     Engine::LogCapture log;
-    World world;
     std::vector<Engine::Subscription> subscriptions;
     Player* player = nullptr;
     Gameplay::Controllers::WaveController* driver = nullptr;

@@ -107,7 +107,9 @@ Engine::Task<> AnimationSystem::PlayOneShot(std::shared_ptr<Engine::AnimationCli
 Engine::Task<> AnimationSystem::BlendIn(float duration) {
     SettleSource(_blendInCancellationTokenSource);
     _blendInCancellationTokenSource.emplace();
-    co_await Blend(
+    // The fade is started in a statement of its own and then awaited: its arguments are not
+    // temporaries of the co_await expression.
+    Engine::Task<> fade = Blend(
         _blendInCancellationTokenSource->Token(), duration,
         [this](float x) {
             const float w = Engine::Mathf::Clamp01(x);
@@ -115,13 +117,14 @@ Engine::Task<> AnimationSystem::BlendIn(float duration) {
             topLevelMixer.SetInputWeight(kOneShotInput, w);
         },
         0.f, nullptr);
+    co_await fade;
 }
 
 Engine::Task<> AnimationSystem::BlendOut(float duration, float delayTime, bool canBlend) {
     if (!canBlend) co_return;
     SettleSource(_blendOutCancellationTokenSource);
     _blendOutCancellationTokenSource.emplace();
-    co_await Blend(
+    Engine::Task<> fade = Blend(
         _blendOutCancellationTokenSource->Token(), duration,
         [this](float x) {
             const float w = Engine::Mathf::Clamp01(x);
@@ -129,6 +132,7 @@ Engine::Task<> AnimationSystem::BlendOut(float duration, float delayTime, bool c
             topLevelMixer.SetInputWeight(kOneShotInput, 1.f - w);
         },
         delayTime, [this] { DisconnectOneShot(); });
+    co_await fade;
 }
 
 Engine::Task<> AnimationSystem::Blend(Engine::CancellationToken token, float duration,

@@ -105,13 +105,14 @@ Engine::Task<> Enemy::MoveToPlayer(Engine::CancellationToken token) {
     }
     try {
         co_await Engine::Delay(0.5, token);
-        Engine::Handle<Engine::NavAgent> agentHandle(agent);
-        co_await Engine::WaitUntil(
-            [agentHandle] {
-                Engine::NavAgent* a = agentHandle.Get();
+        // Named, so the condition is not a temporary of the co_await expression.
+        auto arrived = Engine::WaitUntil(
+            [this] {
+                Engine::NavAgent* a = _agent.Get();
                 return !a || a->HasReachedDestination();
             },
             token);
+        co_await arrived;
     } catch (const Engine::OperationCanceled&) {
         _walking = false;
         co_return;

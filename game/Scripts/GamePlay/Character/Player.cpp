@@ -313,7 +313,8 @@ Engine::Task<> Player::ExecuteActions() {
         try {
             action->SetupAnimationHandler(eventHandler.Get());
             action->SetResolver(_objectResolver);
-            co_await action->ExecuteAsync(*_playerRuntimeData, *this, Pool(), token);
+            Engine::Task<> run = action->ExecuteAsync(*_playerRuntimeData, *this, Pool(), token);
+            co_await run;
         } catch (const Engine::OperationCanceled&) {
             _actionRunning = false;
             throw;
@@ -398,7 +399,10 @@ Engine::Task<> Player::Death() {
     co_await Engine::Delay(_deathClip ? _deathClip->Length() : 0.f);
     // The first outcome ends the level: a level already won is not lost afterwards.
     if (_levelWon) co_return;
-    if (_gameFailAsyncPublisherPublisher) co_await _gameFailAsyncPublisherPublisher->PublishAsync(Messages::GameFailMessage{});
+    if (_gameFailAsyncPublisherPublisher) {
+        Engine::Task<> published = _gameFailAsyncPublisherPublisher->PublishAsync(Messages::GameFailMessage{});
+        co_await published;
+    }
     if (_gameFailPublisherPublisher) _gameFailPublisherPublisher->Publish(Messages::GameFailMessage{});
 }
 
