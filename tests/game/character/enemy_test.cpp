@@ -50,10 +50,11 @@ TEST_F(Fight, AnEnemysDeathReportsItselfThenSmokesPlaysItsClipAndGoesBackToThePo
     ASSERT_EQ(driver->AliveCount(), 1);
     auto* agent = enemy->gameObject().GetComponent<Engine::NavAgent>();
 
-    // 4 health: a hit of 30 takes it to -26, empties the bar and still shows its text.
+    // A hit of 30 takes it below zero, empties the bar and still shows its text.
+    const float left = enemy->baseHealth - 30.f;
     enemy->GetDamage(30.f, {});
     EXPECT_TRUE(enemy->IsDeath());
-    EXPECT_FLOAT_EQ(enemy->CurrentHealth(), -26.f);
+    EXPECT_FLOAT_EQ(enemy->CurrentHealth(), left);
     EXPECT_TRUE(agent->IsStopped());
     EXPECT_EQ(driver->AliveCount(), 0) << "reported to the level driver at once";
     EXPECT_EQ(driver->EnemiesKilled(), 1);
@@ -71,7 +72,7 @@ TEST_F(Fight, AnEnemysDeathReportsItselfThenSmokesPlaysItsClipAndGoesBackToThePo
     EXPECT_EQ(enemy->GetAnimationSystem()->OneShotClip()->Name(), "Enemy_Death");
 
     enemy->GetDamage(5.f, {});
-    EXPECT_FLOAT_EQ(enemy->CurrentHealth(), -26.f) << "a hit after death is ignored";
+    EXPECT_FLOAT_EQ(enemy->CurrentHealth(), left) << "a hit after death is ignored";
 
     // Gone after the fade-in (0.16 s for the 1.1 s clip and its 0.5 s offset) and 1.1 / 1.1 s.
     RunSeconds(1.05);

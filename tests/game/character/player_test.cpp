@@ -42,20 +42,22 @@ TEST_F(Fight, PlayerAttacksOncePerAttackTimeAndRetargetsWhenItsTargetDies) {
             for (Enemy* e : enemies)
                 if (firstInRange < 0 && std::fabs(e->transform().Position().x - kPlayerX) <= 3.4f) firstInRange = Now();
             log.Sample(enemies, Now());
-            return log.hits.size() >= 6;
+            return log.hits.size() >= 5;
         },
         20.0));
     ASSERT_GE(firstInRange, 0.0);
     EXPECT_GE(log.hits.front().second, firstInRange) << "no attack before an enemy is within reach";
 
     Enemy* first = log.hits.front().first;
-    for (size_t i = 1; i < 4; ++i) {
+    const size_t hitsToKill = static_cast<size_t>(first->baseHealth);  // 1 damage a hit
+    ASSERT_GE(log.hits.size(), hitsToKill + 1);
+    for (size_t i = 1; i < hitsToKill; ++i) {
         EXPECT_EQ(log.hits[i].first, first) << "the living target stays the target";
         EXPECT_NEAR(log.hits[i].second - log.hits[i - 1].second, 0.5, 1.5 / 60.0) << "one hit per attack time";
     }
-    EXPECT_TRUE(first->IsDeath()) << "4 health, 1 damage a hit";
-    EXPECT_NE(log.hits[4].first, first) << "the next pass picks the next enemy in reach";
-    EXPECT_LE(log.hits[4].second - log.hits[3].second, 0.5 + 2.0 / 60.0);
+    EXPECT_TRUE(first->IsDeath());
+    EXPECT_NE(log.hits[hitsToKill].first, first) << "the next pass picks the next enemy in reach";
+    EXPECT_LE(log.hits[hitsToKill].second - log.hits[hitsToKill - 1].second, 0.5 + 2.0 / 60.0);
 }
 
 TEST_F(Fight, ALivingTargetIsKeptWhereverItGoesAndADeadOneIsReplaced) {

@@ -40,7 +40,8 @@ TEST_F(Fight, ARangedEnemysShotFliesToThePlayerHurtsItAndGoesBack) {
     const float fromX = shot->transform().Position().x;
     EXPECT_GT(fromX, player->transform().Position().x + 1.f);
     ASSERT_TRUE(RunUntil([&] { return !shot->ActiveSelf(); }, 2.0));
-    EXPECT_FLOAT_EQ(world.runtime.CurrentHealth, 47.f) << "one hit of 3";
+    Enemy* shooter = ActiveEnemies().front();
+    EXPECT_FLOAT_EQ(world.runtime.CurrentHealth, 50.f - shooter->damage) << "one hit";
     EXPECT_LT(shot->transform().Position().x, fromX);
 }
 
