@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Boot/GameBoot.h"
+#include "Boot/LevelRunReport.h"
 #include "Options.h"
 #include "Quoril/DataSave/SaveFileWriter.h"
 #include "core/Application.h"
@@ -52,6 +53,7 @@ int Play(const Options& options) {
     double maxSeconds = options.seconds.value_or(-1.0);
     // A headless run must end on its own.
     if (config.headless && !options.frames && !options.seconds) maxSeconds = 10.0;
+    if (options.level) StartLevelRunClock();
     int64_t frames = 0;
     while (!app.QuitRequested()) {
         if (maxFrames >= 0 && frames >= maxFrames) break;
@@ -63,6 +65,7 @@ int Play(const Options& options) {
             return 1;
         }
     }
+    if (options.level) std::printf("%s\n", LevelRunSummary(app).c_str());
     // A save still being written when the run ends must reach the disk.
     Quoril::DataSave::SaveFileWriter::Instance().WaitIdle();
     if (!render.Finish()) {
