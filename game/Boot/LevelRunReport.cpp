@@ -11,6 +11,9 @@
 
 namespace {
 
+// Set when the program starts, so a run that never starts the clock still reports its wall time.
+const std::chrono::steady_clock::time_point programStart = std::chrono::steady_clock::now();
+
 std::optional<std::chrono::steady_clock::time_point>& RunStart() {
     static std::optional<std::chrono::steady_clock::time_point> start;
     return start;
@@ -30,8 +33,8 @@ const char* OutcomeName(Gameplay::Controllers::WaveController::Outcome outcome) 
 void StartLevelRunClock() { RunStart() = std::chrono::steady_clock::now(); }
 
 std::string LevelRunSummary(Engine::Application& app) {
-    double wall = 0.0;
-    if (RunStart()) wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - *RunStart()).count();
+    const auto from = RunStart().value_or(programStart);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
     const Engine::TimeState& time = app.Time();
     char tail[160];
     std::snprintf(tail, sizeof tail, "simulated %.2f s, frames %llu, wall %.2f s", time.time,

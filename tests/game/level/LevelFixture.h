@@ -254,8 +254,9 @@ protected:
     std::function<void(Game::Reusable::ObjectPool&)> configurePool;
     Gameplay::Character::Player* player = nullptr;
     Engine::LogCapture log;
-    Engine::Application app;
+    // Outlives the application: the level's objects let go of its data as they are destroyed.
     LevelWorld world;
+    Engine::Application app;
     Engine::Scene* scene = nullptr;
     WaveController* driver = nullptr;
     BackgroundController* background = nullptr;

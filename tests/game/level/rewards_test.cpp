@@ -1,9 +1,11 @@
 #include "LevelFixture.h"
 
 #include <cmath>
+#include <map>
 
 #include "Quoril/DataSave/PlayerResourceData.h"
 #include "Scripts/GamePlay/SO/LootHolder.h"
+#include "physics/Rigidbody2D.h"
 
 using namespace LevelTest;
 
@@ -131,12 +133,22 @@ TEST_F(Rewards, WaveStartItemsAppearAroundTheOriginThenJumpIntoTheItemArea) {
     };
     ASSERT_TRUE(RunUntil([&] { return items().size() == 2; }, 5));
     for (Engine::GameObject* item : items()) {
+        if (auto* body = item->GetComponent<Engine::Rigidbody2D>()) EXPECT_FALSE(body->Simulated());
         EXPECT_LE(std::fabs(item->transform().Position().x), 0.5f + 1e-5f);
         EXPECT_LE(std::fabs(item->transform().Position().y), 0.5f + 1e-5f);
     }
-    RunSeconds(0.3 + 0.05 + 0.2 + 0.5 + 0.2);
-    for (Engine::GameObject* item : items()) {
-        EXPECT_LE(std::fabs(item->transform().Position().x - 0.f), 1.f + 1e-4f);
-        EXPECT_LE(std::fabs(item->transform().Position().y - 4.f), 1.f + 1e-4f);
+    // Each lands within 1 of the area's centre, and only then is simulated again.
+    std::map<Engine::GameObject*, Engine::Vector3> landed;
+    for (int frame = 0; frame < 120 && landed.size() < 2; ++frame) {
+        app.Step();
+        for (Engine::GameObject* item : items()) {
+            auto* body = item->GetComponent<Engine::Rigidbody2D>();
+            if (body && body->Simulated() && !landed.count(item)) landed[item] = item->transform().Position();
+        }
+    }
+    ASSERT_EQ(landed.size(), 2u);
+    for (auto& [item, at] : landed) {
+        EXPECT_LE(std::fabs(at.x - 0.f), 1.f + 1e-4f);
+        EXPECT_LE(std::fabs(at.y - 4.f), 1.f + 1e-4f);
     }
 }

@@ -305,3 +305,26 @@ TEST_F(LevelFixture, AFailedSpawnLogsTheKindAndTheLevelAndTheSequenceGoesOn) {
     ASSERT_TRUE(RunUntil([&] { return won; }, 30));
     EXPECT_FLOAT_EQ(world.bindings.LevelProgress(), 1.f);
 }
+
+// Every wait of the sequence is game time: at time scale 0.5 the 2 s delay and 0.3 s spacing
+// take twice as long on the real clock, and at 0 nothing moves.
+TEST_F(LevelFixture, TheSequenceWaitsInScaledTime) {
+    world.waves->waves = {Wave(0.2f, 1.f, {{EnemyWaveType::Lvl1_Enemy_1, 2, 2.f}}, false)};
+    Load();
+    Engine::Time::SetTimeScale(0.f);
+    const double frozen = app.Time().unscaledTime;
+    while (app.Time().unscaledTime < frozen + 5.0) app.Step();
+    EXPECT_EQ(driver->EnemiesSpawned(), 0);
+    Engine::Time::SetTimeScale(0.5f);
+    const double start = app.Time().unscaledTime;
+    std::vector<double> spawns;
+    while (spawns.size() < 2 && app.Time().unscaledTime < start + 10.0) {
+        const int before = driver->EnemiesSpawned();
+        app.Step();
+        if (driver->EnemiesSpawned() > before) spawns.push_back(app.Time().unscaledTime);
+    }
+    ASSERT_EQ(spawns.size(), 2u);
+    EXPECT_NEAR(spawns[0] - start, 4.0, 3.0 / 60);
+    EXPECT_NEAR(spawns[1] - spawns[0], 0.6, 2.0 / 60);
+    Engine::Time::SetTimeScale(1.f);
+}

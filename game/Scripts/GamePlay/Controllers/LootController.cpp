@@ -101,7 +101,8 @@ Engine::Task<> LootController::AddItemsToPool(const Engine::TemplateRef* itemTem
         if (auto* body = item->GetComponent<Engine::Rigidbody2D>()) body->SetSimulated(false);
         co_await Engine::NextFrame();
     }
-    co_await LaunchItems(std::move(items));
+    Engine::Task<> launch = LaunchItems(std::move(items));
+    co_await launch;
 }
 
 Engine::Task<> LootController::LaunchItems(std::vector<Engine::Handle<Engine::GameObject>> items) {

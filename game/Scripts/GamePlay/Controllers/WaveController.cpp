@@ -117,13 +117,17 @@ Engine::Task<> WaveController::StartSpawnWave() {
         }
     }
 
-    co_await Engine::WaitUntil([this] { return _aliveEnemys.empty() || LevelIsLost(); },
-                               Engine::PollTiming::EveryPhysicsStep);
+    // Awaiters and messages are made in statements of their own (g++ 12 destroys temporaries
+    // of a co_await expression twice).
+    auto fieldEmpty = Engine::WaitUntil([this] { return _aliveEnemys.empty() || LevelIsLost(); },
+                                        Engine::PollTiming::EveryPhysicsStep);
+    co_await fieldEmpty;
     _sequenceDone = true;
     if (LevelIsLost()) co_return;
     _outcome = Outcome::Won;
-    if (_gameWinPublisherAsync) co_await _gameWinPublisherAsync->PublishAsync(Messages::GameWinMessage{});
-    if (_gameWinPublisher) _gameWinPublisher->Publish(Messages::GameWinMessage{});
+    const Messages::GameWinMessage won{};
+    if (_gameWinPublisherAsync) co_await _gameWinPublisherAsync->PublishAsync(won);
+    if (_gameWinPublisher) _gameWinPublisher->Publish(won);
 }
 
 void WaveController::SkipEnemy(SO::EnemyWaveType type, const std::string& why) {

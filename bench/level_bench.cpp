@@ -1,0 +1,113 @@
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Boot/GameBoot.h"
+#include "Boot/LevelRunReport.h"
+#include "Quoril/DataSave/SaveFileWriter.h"
+#include "Scripts/GamePlay/Controllers/WaveController.h"
+#include "core/Application.h"
+#include "core/Log.h"
+#include "core/Random.h"
+#include "core/Scene.h"
+
+namespace {
+
+constexpr int kLevels = 5;
+constexpr double kLongestLevel = 900.0;  // simulated seconds
+
+std::filesystem::path BenchFolder(int level) {
+    return std::filesystem::temp_directory_path() /
+           ("clawdrop-level-bench-" + std::to_string(::getpid()) + "-" + std::to_string(level));
+}
+
+struct LevelRun {
+    std::string summary;
+    double simulated = 0.0;
+    double wall = 0.0;
+    double levelStart = 0.0;
+    double levelWall = 0.0;
+    std::vector<double> frameSeconds;  // the level's frames only
+};
+
+// One whole level, booted straight into "Gameplay" as `clawdrop --headless --level N` does, and
+// stepped until it is won or lost (or the longest level's time has passed).
+LevelRun PlayLevel(int level) {
+    std::filesystem::remove_all(BenchFolder(level));
+    Engine::Application app;
+    Engine::Random::Seed(1);
+    GameBootOptions options;
+    options.dataDir = BenchFolder(level).string();
+    options.startLevel = level;
+    StartLevelRunClock();
+    RegisterGame(app, options);
+    LevelRun run;
+    run.frameSeconds.reserve(60 * 300);
+    const auto begin = std::chrono::steady_clock::now();
+    double doneAt = -1.0;
+    while (app.Time().time < kLongestLevel) {
+        const auto t0 = std::chrono::steady_clock::now();
+        app.Step();
+        const double cost = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        Engine::Scene& active = app.Scenes().ActiveScene();
+        // The level's own frames: from the first frame the level scene is running.
+        if (active.Name() == "Gameplay" && active.IsActivated()) {
+            if (run.frameSeconds.empty()) run.levelStart = app.Time().time;
+            run.frameSeconds.push_back(cost);
+            run.levelWall += cost;
+        }
+        if (active.Name() == "Startup") Quoril::DataSave::SaveFileWriter::Instance().WaitIdle();
+        auto* driver = active.FindComponent<Gameplay::Controllers::WaveController>();
+        if (doneAt < 0 && driver && driver->LevelOutcome() != Gameplay::Controllers::WaveController::Outcome::Playing)
+            doneAt = app.Time().time;
+        // A second more after the outcome lets the last messages and tokens settle.
+        if (doneAt >= 0 && app.Time().time >= doneAt + 1.0) break;
+    }
+    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    run.simulated = app.Time().time;
+    run.summary = LevelRunSummary(app);
+    Quoril::DataSave::SaveFileWriter::Instance().WaitIdle();
+    return run;
+}
+
+double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t i = std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())));
+    return values[i];
+}
+
+void BM_WholeLevelHeadless(benchmark::State& state) {
+    Engine::Log::SetMinimumLevel(Engine::LogLevel::Error);
+    const int level = static_cast<int>(state.range(0));
+    LevelRun last;
+    std::vector<double> frames;
+    double simulated = 0.0, wall = 0.0, levelSimulated = 0.0, levelWall = 0.0;
+    for (auto _ : state) {
+        last = PlayLevel(level);
+        simulated += last.simulated;
+        wall += last.wall;
+        levelSimulated += last.simulated - last.levelStart;
+        levelWall += last.levelWall;
+        frames.insert(frames.end(), last.frameSeconds.begin(), last.frameSeconds.end());
+    }
+    // Boot included, and the level's frames alone (the frame cost figures are the level's).
+    state.counters["sim_s_per_wall_s"] = wall > 0 ? simulated / wall : 0.0;
+    state.counters["level_sim_s_per_wall_s"] = levelWall > 0 ? levelSimulated / levelWall : 0.0;
+    state.counters["p99_frame_us"] = Percentile(frames, 0.99) * 1e6;
+    state.counters["p50_frame_us"] = Percentile(frames, 0.50) * 1e6;
+    state.counters["frames"] = static_cast<double>(last.frameSeconds.size());
+    state.SetLabel(last.summary);
+    std::filesystem::remove_all(BenchFolder(level));
+}
+BENCHMARK(BM_WholeLevelHeadless)->DenseRange(0, kLevels - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
