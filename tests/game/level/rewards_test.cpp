@@ -133,7 +133,9 @@ TEST_F(Rewards, WaveStartItemsAppearAroundTheOriginThenJumpIntoTheItemArea) {
     };
     ASSERT_TRUE(RunUntil([&] { return items().size() == 2; }, 5));
     for (Engine::GameObject* item : items()) {
-        if (auto* body = item->GetComponent<Engine::Rigidbody2D>()) EXPECT_FALSE(body->Simulated());
+        if (auto* body = item->GetComponent<Engine::Rigidbody2D>()) {
+            EXPECT_FALSE(body->Simulated());
+        }
         EXPECT_LE(std::fabs(item->transform().Position().x), 0.5f + 1e-5f);
         EXPECT_LE(std::fabs(item->transform().Position().y), 0.5f + 1e-5f);
     }
