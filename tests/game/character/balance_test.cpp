@@ -23,7 +23,10 @@ TEST_F(Fight, TheFirstLevelIsWonWithoutItemsAndLostByAWeakPlayer) {
         RunSeconds(3.0);
         EXPECT_EQ(world.winsHeard, c.won ? 1 : 0);
         EXPECT_EQ(world.lossesHeard, c.won ? 0 : 1);
-        if (c.won) EXPECT_EQ(driver->EnemiesKilled(), driver->EnemiesSpawned());
-        else EXPECT_TRUE(player->IsDeath());
+        if (c.won) {
+            EXPECT_EQ(driver->EnemiesKilled(), driver->EnemiesSpawned());
+        } else {
+            EXPECT_TRUE(player->IsDeath());
+        }
     }
 }

@@ -65,7 +65,9 @@ TEST(HealthBar, HidesWhenFullAndDrawsItsFillOtherwise) {
         SCOPED_TRACE(c.fill);
         controller.SetFill(c.fill);
         EXPECT_EQ(model->ActiveSelf(), c.shown);
-        if (c.shown) EXPECT_NEAR(sprite.Size().x, c.width, 1e-5f);
+        if (c.shown) {
+            EXPECT_NEAR(sprite.Size().x, c.width, 1e-5f);
+        }
         EXPECT_FLOAT_EQ(sprite.Size().y, 0.1f);
     }
 }
