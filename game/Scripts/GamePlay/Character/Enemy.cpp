@@ -9,7 +9,6 @@
 #include "content/ComponentRegistry.h"
 #include "nav/NavAgent.h"
 #include "physics/Rigidbody2D.h"
-#include "serialization/RecordRegistry.h"
 #include "tasks/Awaitables.h"
 
 namespace Gameplay::Character {

@@ -1,5 +1,6 @@
 #include "Scripts/GamePlay/Character/Player.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <exception>
