@@ -12,6 +12,7 @@
 #include "Scripts/GamePlay/Character/Player.h"
 #include "Scripts/GamePlay/Models/PlayerRuntimeData.h"
 #include "Scripts/GamePlay/Controllers/BackgroundController.h"
+#include "Scripts/GamePlay/Controllers/ItemController.h"
 #include "Scripts/GamePlay/Controllers/ISectionBanner.h"
 #include "Scripts/GamePlay/Controllers/LevelPlaySetup.h"
 #include "Scripts/GamePlay/Controllers/LootController.h"
@@ -214,6 +215,7 @@ protected:
                 background.backgrounds.push_back({model, &sprite});
             }
 
+            scene.CreateObject("ItemController")->AddComponent<Gameplay::Controllers::ItemController>();
             auto& driver = scene.CreateObject("WaveController")->AddComponent<WaveController>();
             driver.enemySpawnPoint = spawnPoint;
             driver.waterObject = water;

@@ -2,6 +2,7 @@
 
 #include "Scripts/GamePlay/Character/Player.h"
 #include "Scripts/GamePlay/Controllers/BackgroundController.h"
+#include "Scripts/GamePlay/Controllers/ItemController.h"
 #include "Scripts/GamePlay/Controllers/LootController.h"
 #include "Scripts/GamePlay/Controllers/VfxHelper.h"
 #include "Scripts/GamePlay/Controllers/WaveController.h"
@@ -17,6 +18,7 @@ void LevelPlaySetup::Register(Engine::ContainerBuilder& builder) {
     builder.Register<VfxHelper>();
     builder.Register<LootController>();
     builder.RegisterComponentInHierarchy<BackgroundController>();
+    builder.RegisterComponentInHierarchy<ItemController>();
     if (playerTemplate.IsSet()) {
         Engine::TemplateRef ref = playerTemplate;
         Engine::Handle<Engine::GameObject> place = playerPlace;
