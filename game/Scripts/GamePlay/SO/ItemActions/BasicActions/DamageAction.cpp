@@ -2,30 +2,20 @@
 
 #include "Scripts/GamePlay/Character/EffectHelper.h"
 #include "Scripts/GamePlay/Character/HealthBarController.h"
-#include "Scripts/GamePlay/Character/Player.h"
 #include "Scripts/GamePlay/Models/PlayerRuntimeData.h"
 #include "serialization/RecordRegistry.h"
-#include "tasks/Awaitables.h"
 
 namespace Gameplay::SO {
 
 ENGINE_REGISTER_RECORD(DamageAction, "DamageAction");
 
 void DamageAction::Apply(Models::PlayerRuntimeData& playerRuntimeData, Character::EffectHelper* effectHelper,
-                 Character::HealthBarController* healthBar) const {
+                         Character::HealthBarController* healthBar) const {
     (void)healthBar;
     playerRuntimeData.Damage += DamageAmount;
     // The armour event on purpose: its listener refreshes the attack text too.
     playerRuntimeData.OnArmorChanged.Invoke();
     if (effectHelper) effectHelper->PlayDamageUpEffect();
-}
-
-Engine::Task<> DamageAction::ExecuteAsync(Models::PlayerRuntimeData& playerRuntimeData, Character::Player& player,
-                                  Game::Reusable::ObjectPool* objectPool, Engine::CancellationToken token) {
-    (void)objectPool;
-    (void)token;
-    Apply(playerRuntimeData, player.GetEffectHelper(), player.GetHealthBarController());
-    co_await Engine::Delay(actionDuration);
 }
 
 }  // namespace Gameplay::SO

@@ -1,25 +1,15 @@
 #pragma once
-#include "Scripts/GamePlay/SO/ItemAction.h"
-
-namespace Gameplay::Character {
-class EffectHelper;
-class HealthBarController;
-}  // namespace Gameplay::Character
+#include "Scripts/GamePlay/SO/ItemActions/BasicActions/StatItemAction.h"
 
 namespace Gameplay::SO {
 
 // Heals (or, with a negative amount, hurts) within [-10, maximum health]; it never kills.
-class HealthAction : public ItemAction {
+class HealthAction : public StatItemAction {
 public:
-    float actionDuration = 0.1f;
     float HealthAmount = 0.f;
 
-    // The stat change, its event and its effect, at once; then the queue is held for actionDuration.
-    Engine::Task<> ExecuteAsync(Models::PlayerRuntimeData& playerRuntimeData, Character::Player& player,
-                                Game::Reusable::ObjectPool* objectPool, Engine::CancellationToken token) override;
-    // The immediate part, on the player's effect helper and health bar (either may be missing).
     void Apply(Models::PlayerRuntimeData& playerRuntimeData, Character::EffectHelper* effectHelper,
-               Character::HealthBarController* healthBar) const;
+               Character::HealthBarController* healthBar) const override;
 
     template <class V>
     void VisitFields(V& v) {
