@@ -161,11 +161,8 @@ void AnimationGraph::Stop() {
 
 bool AnimationGraph::IsPlaying() const { return IsValid() && _animator->FindGraph(_graph, _graphGen)->playing; }
 
-AnimationNode AnimationGraph::CreateClipPlayer(std::shared_ptr<AnimationClip> clip) {
-    if (!IsValid()) return {};
-    if (!clip) throw std::invalid_argument("CreateClipPlayer needs a clip");
-    Animator* a = _animator.Get();
-    auto* g = a->FindGraph(_graph, _graphGen);
+AnimationNode AnimationGraph::AddNode(AnimationNodeKind kind) {
+    auto* g = _animator->FindGraph(_graph, _graphGen);
     uint32_t index;
     if (!g->freeNodes.empty()) {
         index = g->freeNodes.back();
@@ -179,8 +176,7 @@ AnimationNode AnimationGraph::CreateClipPlayer(std::shared_ptr<AnimationClip> cl
     n = Animator::NodeData{};
     n.generation = generation;
     n.alive = true;
-    n.kind = AnimationNodeKind::Clip;
-    n.clip = std::move(clip);
+    n.kind = kind;
     AnimationNode h;
     h._animator = _animator;
     h._graph = _graph;
@@ -190,31 +186,18 @@ AnimationNode AnimationGraph::CreateClipPlayer(std::shared_ptr<AnimationClip> cl
     return h;
 }
 
+AnimationNode AnimationGraph::CreateClipPlayer(std::shared_ptr<AnimationClip> clip) {
+    if (!IsValid()) return {};
+    if (!clip) throw std::invalid_argument("CreateClipPlayer needs a clip");
+    AnimationNode h = AddNode(AnimationNodeKind::Clip);
+    _animator->FindGraph(_graph, _graphGen)->nodes[h._node].clip = std::move(clip);
+    return h;
+}
+
 AnimationNode AnimationGraph::CreateMixer(int inputCount) {
     if (!IsValid()) return {};
-    Animator* a = _animator.Get();
-    auto* g = a->FindGraph(_graph, _graphGen);
-    uint32_t index;
-    if (!g->freeNodes.empty()) {
-        index = g->freeNodes.back();
-        g->freeNodes.pop_back();
-    } else {
-        index = static_cast<uint32_t>(g->nodes.size());
-        g->nodes.emplace_back();
-    }
-    auto& n = g->nodes[index];
-    uint32_t generation = n.generation;
-    n = Animator::NodeData{};
-    n.generation = generation;
-    n.alive = true;
-    n.kind = AnimationNodeKind::Mixer;
-    n.inputs.resize(static_cast<size_t>(std::max(0, inputCount)));
-    AnimationNode h;
-    h._animator = _animator;
-    h._graph = _graph;
-    h._graphGen = _graphGen;
-    h._node = index;
-    h._nodeGen = generation;
+    AnimationNode h = AddNode(AnimationNodeKind::Mixer);
+    _animator->FindGraph(_graph, _graphGen)->nodes[h._node].inputs.resize(static_cast<size_t>(std::max(0, inputCount)));
     return h;
 }
 

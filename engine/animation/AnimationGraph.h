@@ -104,6 +104,8 @@ public:
 private:
     friend class AnimationNode;
     friend class Animator;
+    // A fresh node of the kind, reusing a freed slot (its generation moves on) when there is one.
+    AnimationNode AddNode(AnimationNodeKind kind);
     Handle<Animator> _animator;
     uint32_t _graph = 0, _graphGen = 0;
 };
