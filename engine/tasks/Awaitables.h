@@ -17,80 +17,59 @@ inline TaskScheduler& SchedulerOf(PromiseBase& p) {
     return *p.scheduler;
 }
 
-struct DelayAwaiter : TimerNode {
-    DelayAwaiter(double s, TimeKind k, CancellationToken t) : seconds(s), kind(k), token(std::move(t)) {}
+// The shape every scheduler wait shares: a token already canceled ends it without suspending,
+// Derived::Register files it with the scheduler, and the token is bound while it waits.
+template <class Derived, class Node>
+struct TokenWait : Node {
+    explicit TokenWait(CancellationToken t) : token(std::move(t)) {}
     bool await_ready() {
-        canceled = token.IsCancellationRequested();
-        return canceled;
+        this->canceled = token.IsCancellationRequested();
+        return this->canceled;
     }
     template <class P>
     void await_suspend(std::coroutine_handle<P> h) {
         PromiseBase& p = PromiseOf(h);
-        SchedulerOf(p).AddDelay(*this, seconds, kind);
-        Bind(p, token);
+        static_cast<Derived*>(this)->Register(SchedulerOf(p));
+        this->Bind(p, token);
     }
-    void await_resume() { Finish(); }
+    void await_resume() { this->Finish(); }
+
+    CancellationToken token;
+};
+
+struct DelayAwaiter : TokenWait<DelayAwaiter, TimerNode> {
+    DelayAwaiter(double s, TimeKind k, CancellationToken t) : TokenWait(std::move(t)), seconds(s), kind(k) {}
+    void Register(TaskScheduler& scheduler) { scheduler.AddDelay(*this, seconds, kind); }
 
     double seconds;
     TimeKind kind;
-    CancellationToken token;
 };
 
-struct FramesAwaiter : TimerNode {
-    FramesAwaiter(int n, CancellationToken t) : frames(n), token(std::move(t)) {}
-    bool await_ready() {
-        canceled = token.IsCancellationRequested();
-        return canceled;
-    }
-    template <class P>
-    void await_suspend(std::coroutine_handle<P> h) {
-        PromiseBase& p = PromiseOf(h);
-        SchedulerOf(p).AddFrames(*this, frames);
-        Bind(p, token);
-    }
-    void await_resume() { Finish(); }
+struct FramesAwaiter : TokenWait<FramesAwaiter, TimerNode> {
+    FramesAwaiter(int n, CancellationToken t) : TokenWait(std::move(t)), frames(n) {}
+    void Register(TaskScheduler& scheduler) { scheduler.AddFrames(*this, frames); }
 
     int frames;
-    CancellationToken token;
 };
 
-struct PhaseAwaiter : WaitNode {
-    PhaseAwaiter(FramePhase ph, CancellationToken t) : phase(ph), token(std::move(t)) {}
-    bool await_ready() {
-        canceled = token.IsCancellationRequested();
-        return canceled;
-    }
-    template <class P>
-    void await_suspend(std::coroutine_handle<P> h) {
-        PromiseBase& p = PromiseOf(h);
-        SchedulerOf(p).AddPhaseWait(*this, phase);
-        Bind(p, token);
-    }
-    void await_resume() { Finish(); }
+struct PhaseAwaiter : TokenWait<PhaseAwaiter, WaitNode> {
+    PhaseAwaiter(FramePhase ph, CancellationToken t) : TokenWait(std::move(t)), phase(ph) {}
+    void Register(TaskScheduler& scheduler) { scheduler.AddPhaseWait(*this, phase); }
 
     FramePhase phase;
-    CancellationToken token;
 };
 
 template <class F>
-struct WaitUntilAwaiter final : PollNode {
-    WaitUntilAwaiter(F p, PollTiming t, CancellationToken c) : predicate(std::move(p)), timing(t), token(std::move(c)) {}
-    bool await_ready() {
-        canceled = token.IsCancellationRequested();
-        return canceled || static_cast<bool>(predicate());
-    }
-    template <class P>
-    void await_suspend(std::coroutine_handle<P> h) {
-        PromiseBase& p = PromiseOf(h);
-        SchedulerOf(p).AddPoll(*this, timing);
-        Bind(p, token);
-    }
-    void await_resume() { Finish(); }
+struct WaitUntilAwaiter final : TokenWait<WaitUntilAwaiter<F>, PollNode> {
+    using Base = TokenWait<WaitUntilAwaiter<F>, PollNode>;
+    WaitUntilAwaiter(F p, PollTiming t, CancellationToken c) : Base(std::move(c)), predicate(std::move(p)), timing(t) {}
+    // A condition that already holds completes without suspending.
+    bool await_ready() { return Base::await_ready() || static_cast<bool>(predicate()); }
+    void Register(TaskScheduler& scheduler) { scheduler.AddPoll(*this, timing); }
     bool Poll() override { return static_cast<bool>(predicate()); }
 
     F predicate;
     PollTiming timing;
-    CancellationToken token;
 };
 
 }  // namespace detail
