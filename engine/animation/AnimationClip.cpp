@@ -1,11 +1,13 @@
 #include "animation/AnimationClip.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
-#include <nlohmann/json.hpp>
-
 #include "core/Math.h"
+#include "serialization/Json.h"
+#include "serialization/SerializationError.h"
 
 namespace Engine {
 
@@ -27,14 +29,28 @@ constexpr PropertyName kProperties[] = {
     {"color.a", AnimatedProperty::ColorA},
 };
 
-[[noreturn]] void Fail(const std::string& source, const std::string& field, const std::string& what) {
-    throw std::runtime_error(source + ": " + field + ": " + what);
+// The file a clip comes from, and where the clip sits inside it ("clips[2]", or nothing).
+struct Source {
+    const std::string& file;
+    const std::string& prefix;
+};
+
+[[noreturn]] void Fail(const Source& source, const std::string& field, const std::string& what) {
+    throw LoadError(source.file, "", source.prefix.empty() ? field : source.prefix + "." + field, what);
 }
 
-float NumberAt(const nlohmann::json& j, const char* key, const std::string& source, const std::string& field) {
+float AsFloat(const Json& value, const Source& source, const std::string& field) {
+    if (!value.is_number()) Fail(source, field, "expected a number");
+    double number = value.get<double>();
+    if (!std::isfinite(number) || std::fabs(number) > static_cast<double>(std::numeric_limits<float>::max()))
+        Fail(source, field, "the number " + value.dump() + " is out of range");
+    return static_cast<float>(number);
+}
+
+float NumberAt(const Json& j, const char* key, const Source& source, const std::string& field) {
     auto it = j.find(key);
     if (it == j.end() || !it->is_number()) Fail(source, field + "." + key, "expected a number");
-    return it->get<float>();
+    return AsFloat(*it, source, field + "." + key);
 }
 
 // Tangents for keys given without them: straight segments, or smooth (each inner key takes the
@@ -75,8 +91,9 @@ void AnimationClip::AddEvent(AnimationEvent event) {
     _events.insert(it, std::move(event));
 }
 
-std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& json, const std::string& source,
-                                                       const std::string& defaultName) {
+std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& json, const std::string& file,
+                                                       const std::string& defaultName, const std::string& fieldPrefix) {
+    const Source source{file, fieldPrefix};
     if (!json.is_object()) Fail(source, "clip", "expected an object");
     std::string name = defaultName;
     if (auto it = json.find("name"); it != json.end()) {
@@ -158,7 +175,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& jso
                 const auto& key = (*keysIt)[k];
                 const std::string kf = field + ".keys[" + std::to_string(k) + "]";
                 if (key.is_array() && key.size() == 2 && key[0].is_number() && key[1].is_number()) {
-                    keys.push_back({key[0].get<float>(), key[1].get<float>(), 0.f, 0.f});
+                    keys.push_back({AsFloat(key[0], source, kf + "[0]"), AsFloat(key[1], source, kf + "[1]"), 0.f, 0.f});
                 } else if (key.is_object()) {
                     Keyframe kfr{NumberAt(key, "time", source, kf), NumberAt(key, "value", source, kf), 0.f, 0.f};
                     if (key.contains("in") || key.contains("out")) {
@@ -191,7 +208,8 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& jso
                 Fail(source, field + ".name", "expected a name");
             ev.name = n->get<std::string>();
             if (auto s = e.find("string"); s != e.end() && s->is_string()) ev.stringParameter = s->get<std::string>();
-            if (auto f = e.find("float"); f != e.end() && f->is_number()) ev.floatParameter = f->get<float>();
+            if (auto f = e.find("float"); f != e.end() && f->is_number())
+                ev.floatParameter = AsFloat(*f, source, field + ".float");
             clip->AddEvent(std::move(ev));
         }
     }

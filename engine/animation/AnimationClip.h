@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include "serialization/JsonFwd.h"
 
 #include "core/AnimationCurve.h"
 
@@ -47,10 +47,11 @@ public:
     //             {"property": "localPosition.y", "keys": [{"time": 0, "value": 0, "in": 0, "out": 2}]}],
     //  "events": [{"time": 0.4, "name": "OnAttack"}]}
     // Properties: localPosition.x/.y, rotation, scale.x/.y, color.r/.g/.b/.a and "color" (keys
-    // with hex colours, expanded to the four channels). A bad field throws std::runtime_error
-    // naming `source` and the field.
-    static std::shared_ptr<AnimationClip> FromJson(const nlohmann::json& json, const std::string& source,
-                                                   const std::string& defaultName = "");
+    // with hex colours, expanded to the four channels). A bad field throws LoadError naming
+    // `source` and the field (under fieldPrefix, for a clip inside a larger document).
+    static std::shared_ptr<AnimationClip> FromJson(const Json& json, const std::string& source,
+                                                   const std::string& defaultName = "",
+                                                   const std::string& fieldPrefix = "");
 
     const std::string& Name() const { return _name; }
     float Length() const { return _length; }

@@ -1,67 +1,93 @@
 #include "animation/AnimationClipLibrary.h"
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
-#include <nlohmann/json.hpp>
+#include "content/ContentService.h"
+#include "core/Log.h"
+#include "serialization/Json.h"
+#include "serialization/SerializationError.h"
 
 namespace Engine {
 
-std::string AnimationClipLibrary::DefaultDirectory() {
-#ifdef CLAWDROP_SOURCE_DIR
-    return std::string(CLAWDROP_SOURCE_DIR) + "/content/animations";
-#else
-    return "content/animations";
-#endif
+// Made before this service, the content service outlives it.
+AnimationClipLibrary::AnimationClipLibrary(Application& app) : _content(app.GetService<ContentService>()) {
+    _changed = EventSubscription(_content.contentChanged,
+                                 _content.contentChanged.Add([this](const ContentChange& c) { OnContentChanged(c); }));
 }
+
+AnimationClipLibrary::~AnimationClipLibrary() = default;
 
 std::shared_ptr<AnimationClip> AnimationClipLibrary::Add(std::shared_ptr<AnimationClip> clip) {
     if (!clip) return clip;
     _clips[clip->Name()] = clip;
+    _fromContent.erase(clip->Name());
     return clip;
 }
 
-std::vector<std::shared_ptr<AnimationClip>> AnimationClipLibrary::LoadJson(const nlohmann::json& json,
-                                                                           const std::string& source,
-                                                                           const std::string& defaultName) {
-    std::vector<std::shared_ptr<AnimationClip>> loaded;
+namespace {
+std::vector<std::shared_ptr<AnimationClip>> ReadClips(const Json& json, const std::string& source,
+                                                      const std::string& defaultName) {
+    std::vector<std::shared_ptr<AnimationClip>> clips;
     if (json.is_object() && json.contains("clips")) {
         const auto& list = json["clips"];
-        if (!list.is_array()) throw std::runtime_error(source + ": clips: expected an array");
+        if (!list.is_array()) throw LoadError(source, "", "clips", "expected an array");
         for (size_t i = 0; i < list.size(); ++i)
-            loaded.push_back(AnimationClip::FromJson(list[i], source + ": clips[" + std::to_string(i) + "]"));
+            clips.push_back(AnimationClip::FromJson(list[i], source, "", "clips[" + std::to_string(i) + "]"));
     } else {
-        loaded.push_back(AnimationClip::FromJson(json, source, defaultName));
+        clips.push_back(AnimationClip::FromJson(json, source, defaultName));
     }
+    return clips;
+}
+}  // namespace
+
+std::vector<std::shared_ptr<AnimationClip>> AnimationClipLibrary::LoadJson(const Json& json, const std::string& source,
+                                                                           const std::string& defaultName) {
+    auto loaded = ReadClips(json, source, defaultName);
     for (auto& c : loaded) Add(c);
     return loaded;
 }
 
-std::vector<std::shared_ptr<AnimationClip>> AnimationClipLibrary::LoadFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error(path + ": cannot open the clip file");
-    nlohmann::json json;
-    try {
-        json = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::exception& e) {
-        throw std::runtime_error(path + ": " + e.what());
+size_t AnimationClipLibrary::LoadContent(const std::string& folder) {
+    // Every file is read before any clip is added, so a bad file adds nothing.
+    std::vector<std::shared_ptr<AnimationClip>> clips;
+    std::vector<std::string> files = _content.ListFiles(folder, ".json");
+    for (const std::string& file : files) {
+        auto read = ReadClips(ParseJsonFile(_content.ReadFile(file), file), file,
+                              std::filesystem::path(file).stem().string());
+        clips.insert(clips.end(), read.begin(), read.end());
     }
-    return LoadJson(json, path, std::filesystem::path(path).stem().string());
+    size_t count = 0;
+    for (auto& clip : clips) {
+        if (_clips.count(clip->Name()) && !_fromContent.count(clip->Name())) continue;
+        _clips[clip->Name()] = clip;
+        _fromContent.insert(clip->Name());
+        ++count;
+    }
+    _files.insert(files.begin(), files.end());
+    return count;
 }
 
-size_t AnimationClipLibrary::LoadDirectory(const std::string& directory) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (!fs::is_directory(directory, ec)) return 0;
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(directory, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    size_t count = 0;
-    for (const auto& f : files) count += LoadFile(f.string()).size();
-    return count;
+bool AnimationClipLibrary::EnsureContentLoaded() {
+    if (_contentLoaded) return true;
+    _contentLoaded = true;
+    try {
+        LoadContent();
+        return true;
+    } catch (const std::exception& e) {
+        Log::Error(std::string("animation clips could not be read: ") + e.what());
+        return false;
+    }
+}
+
+void AnimationClipLibrary::OnContentChanged(const ContentChange& change) {
+    bool replaced = change.everything || change.TouchesFolder("animations/");
+    for (const std::string& file : _files) replaced = replaced || change.Touches(file);
+    if (!replaced) return;
+    for (const std::string& name : _fromContent) _clips.erase(name);
+    _fromContent.clear();
+    _files.clear();
+    _contentLoaded = false;
 }
 
 std::shared_ptr<AnimationClip> AnimationClipLibrary::Find(const std::string& name) const {

@@ -1,7 +1,9 @@
 #include "content/ContentService.h"
 
+#include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -73,6 +75,7 @@ struct Outcome {
     std::string error;
     uint64_t bytes = 0;
     std::shared_ptr<const ContentCatalog> catalog;
+    std::vector<std::string> replaced;
 };
 
 std::string FetchCatalog(const ContentSource& source, const std::atomic<bool>* cancel,
@@ -214,6 +217,7 @@ Outcome RunDownload(const ContentSource& source, const fs::path& cache, const st
     }
     out.ok = true;
     out.bytes = bytes;
+    for (const CatalogFile& file : needed) out.replaced.push_back(file.path);
     return out;
 }
 
@@ -244,7 +248,35 @@ ContentService::~ContentService() {
     _worker.reset();
 }
 
-fs::path ContentService::DefaultContentRoot() { return fs::path(CLAWDROP_SOURCE_DIR) / "content"; }
+bool ContentChange::Touches(const std::string& path) const {
+    return everything || std::find(files.begin(), files.end(), path) != files.end();
+}
+
+bool ContentChange::TouchesFolder(const std::string& folder) const {
+    return everything || std::any_of(files.begin(), files.end(), [&](const std::string& f) { return f.rfind(folder, 0) == 0; });
+}
+
+fs::path ContentService::DefaultContentRoot() {
+    fs::path start;
+    if (char* base = SDL_GetBasePath()) {
+        start = base;
+        SDL_free(base);
+    } else {
+        std::error_code ec;
+        start = fs::read_symlink("/proc/self/exe", ec).parent_path();
+        if (ec) start = fs::current_path(ec);
+    }
+    fs::path dir = fs::absolute(start).lexically_normal();
+    if (!dir.has_filename()) dir = dir.parent_path();
+    for (int level = 0; level < 3; ++level) {
+        std::error_code ec;
+        if (fs::is_regular_file(dir / "content" / "catalog.json", ec)) return dir / "content";
+        if (!dir.has_parent_path() || dir.parent_path() == dir) break;
+        dir = dir.parent_path();
+    }
+    // Nothing found: the message of the first failed read names where content was looked for.
+    return fs::absolute(start) / "content";
+}
 
 void ContentService::Configure(ContentSettings settings) {
     if (settings.contentRoot.empty()) settings.contentRoot = DefaultContentRoot();
@@ -255,7 +287,9 @@ void ContentService::Configure(ContentSettings settings) {
     _sourceCatalog.reset();
     _knownCatalog.reset();
     _records.reset();
-    ForgetLoadedContent();
+    ContentChange change;
+    change.everything = true;
+    ForgetLoadedContent(change);
 }
 
 fs::path ContentService::CacheFolder() const {
@@ -299,10 +333,47 @@ std::string ContentService::ReadFile(const std::string& relativePath) {
     throw LoadError(relativePath, "", "", "the file is neither in the content cache nor installed");
 }
 
+bool ContentService::Exists(const std::string& relativePath) {
+    if (!IsSafeContentPath(relativePath)) return false;
+    if (Catalog().FindFile(relativePath)) return true;
+    std::error_code ec;
+    return fs::is_regular_file(_settings.contentRoot / relativePath, ec);
+}
+
+std::vector<std::string> ContentService::ListFiles(const std::string& folder, const std::string& extension) {
+    auto wanted = [&](const std::string& path) {
+        return path.rfind(folder, 0) == 0 && path.size() >= extension.size() &&
+               path.compare(path.size() - extension.size(), extension.size(), extension) == 0;
+    };
+    std::vector<std::string> out;
+    for (const CatalogFile& file : Catalog().Files())
+        if (wanted(file.path)) out.push_back(file.path);
+    std::error_code ec;
+    const fs::path installed = _settings.contentRoot / folder;
+    if (fs::is_directory(installed, ec)) {
+        for (auto it = fs::recursive_directory_iterator(installed, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            if (!it->is_regular_file()) continue;
+            std::string path = fs::relative(it->path(), _settings.contentRoot).generic_string();
+            if (wanted(path) && IsSafeContentPath(path)) out.push_back(std::move(path));
+        }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
 RecordDatabase& ContentService::Records() {
     if (!_records) {
+        std::vector<RecordDatabase::Document> documents;
+        for (const std::string& file : ListFiles("records/", ".json")) {
+            fs::path path(file);
+            // A record in a subfolder is of the kind its folder names, unless it says otherwise.
+            std::string folderType = path.parent_path() == "records" ? "" : path.parent_path().filename().string();
+            documents.push_back({file, ReadFile(file), folderType});
+        }
         auto records = std::make_unique<RecordDatabase>();
-        records->LoadFolder(_settings.contentRoot / "records", "records");
+        records->LoadDocuments(documents);
         _records = std::move(records);
     }
     return *_records;
@@ -313,13 +384,7 @@ std::shared_ptr<const Json> ContentService::TemplateDocument(const std::string& 
     std::string file = "templates/" + assetId + ".json";
     if (assetId.empty() || !IsSafeContentPath(file))
         throw LoadError(file, "", "", "'" + assetId + "' is not a template asset id");
-    std::string text = ReadFile(file);
-    std::shared_ptr<const Json> document;
-    try {
-        document = std::make_shared<const Json>(ParseJson(text));
-    } catch (const SerializationError& e) {
-        throw LoadError(file, "", "", e.Problem());
-    }
+    auto document = std::make_shared<const Json>(ParseJsonFile(ReadFile(file), file));
     _templates.emplace(assetId, document);
     return document;
 }
@@ -348,13 +413,7 @@ Task<GameObject*> ContentService::InstantiateAsync(const std::string& assetId, G
 void ContentService::BuildScene(const std::string& key, Scene& scene) {
     std::string file = "scenes/" + key + ".json";
     if (key.empty() || !IsSafeContentPath(file)) throw LoadError(file, "", "", "'" + key + "' is not a scene key");
-    std::string text = ReadFile(file);
-    Json document;
-    try {
-        document = ParseJson(text);
-    } catch (const SerializationError& e) {
-        throw LoadError(file, "", "", e.Problem());
-    }
+    Json document = ParseJsonFile(ReadFile(file), file);
     LazyRecords records([this]() -> RecordDatabase& { return Records(); });
     ObjectTreeLoader::BuildScene(document, file, scene, &records);
 }
@@ -405,8 +464,10 @@ std::shared_ptr<ContentOperation> ContentService::ClearCache(const std::string& 
             fs::remove(cache / f.path, ec);
             if (ec) problem = "cannot remove the cached " + f.path + ": " + ec.message();
         }
-        return [this, op, problem] {
-            ForgetLoadedContent();
+        ContentChange change;
+        for (const CatalogFile& f : files) change.files.push_back(f.path);
+        return [this, op, problem, change] {
+            ForgetLoadedContent(change);
             op->Complete(problem.empty(), problem, 0);
         };
     });
@@ -422,7 +483,9 @@ std::shared_ptr<ContentOperation> ContentService::Download(const std::string& ke
         return [this, op, out, generation] {
             if (out.ok) {
                 if (generation == _generation) _sourceCatalog = out.catalog;
-                ForgetLoadedContent();
+                ContentChange change;
+                change.files = out.replaced;
+                ForgetLoadedContent(change);
             }
             std::string error = out.error;
             if (!out.ok && op->IsReleased()) error = "the download was released before it finished";
@@ -446,6 +509,10 @@ bool ContentService::Busy() const {
     return _worker->running || !_worker->jobs.empty() || !_worker->finished.empty();
 }
 
-void ContentService::ForgetLoadedContent() { _templates.clear(); }
+void ContentService::ForgetLoadedContent(const ContentChange& change) {
+    std::erase_if(_templates, [&](const auto& entry) { return change.Touches("templates/" + entry.first + ".json"); });
+    if (change.TouchesFolder("records/")) _records.reset();
+    contentChanged.Invoke(change);
+}
 
 }  // namespace Engine

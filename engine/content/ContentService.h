@@ -8,6 +8,7 @@
 #include "content/ContentCatalog.h"
 #include "content/ContentOperation.h"
 #include "core/Application.h"
+#include "core/Event.h"
 #include "serialization/Json.h"
 #include "serialization/RecordDatabase.h"
 #include "serialization/SerializationError.h"
@@ -19,15 +20,24 @@ namespace Engine {
 class GameObject;
 class Scene;
 
+// What a download, a cache clearing or a new configuration replaced.
+struct ContentChange {
+    bool everything = false;         // a new configuration: nothing loaded before still holds
+    std::vector<std::string> files;  // content paths ("ui/Hud.css")
+    bool Touches(const std::string& path) const;
+    // Any file under the folder ("records/").
+    bool TouchesFolder(const std::string& folder) const;
+};
+
 struct ContentSettings {
-    std::filesystem::path contentRoot;  // the installed content (empty: the source tree's content/)
+    std::filesystem::path contentRoot;  // the installed content (empty: DefaultContentRoot())
     std::string sourceUrl;              // downloads come from here (empty: file:// of contentRoot)
     std::filesystem::path dataDir;      // the player's data folder (empty: DataFolder::Get())
 };
 
-// Content by key: scenes (content/scenes/<key>.json), object templates by asset id
-// (content/templates/<id>.json), records (content/records/), and downloads of content keys
-// into a cache in the player's data folder (<dataDir>/ContentCache).
+// Every authored file is read here: scenes (scenes/<key>.json), object templates by asset id
+// (templates/<id>.json), records (records/), UI documents and style sheets, animation clips;
+// and downloads of content keys into a cache in the player's data folder (<dataDir>/ContentCache).
 //
 // A file is read from the cache when the cached copy matches the catalog's SHA-256, else from
 // the installed content. Downloads check every file against the catalog and write it
@@ -42,7 +52,14 @@ public:
     void Configure(ContentSettings settings);
     const ContentSettings& Settings() const { return _settings; }
     std::filesystem::path CacheFolder() const;
+    // The installed content: the "content" folder beside the executable, or (in a build tree,
+    // whose executables sit in subfolders) beside one of its two nearest ancestors.
     static std::filesystem::path DefaultContentRoot();
+
+    // Fires on the main thread once a download or a clearing has replaced files, and on
+    // Configure; every cache of loaded content drops what it names. A listener must not
+    // outlive the service (services made after it are destroyed before it).
+    Event<const ContentChange&> contentChanged;
 
     // The catalog files are checked against: the source's (once an operation fetched it), else
     // the cached copy of the last download's, else the installed one. The reference holds until
@@ -52,6 +69,11 @@ public:
     // A content file's bytes (main thread). Throws LoadError when neither a verified cached
     // copy nor the installed file exists, or the path leaves the content folder.
     std::string ReadFile(const std::string& relativePath);
+    // Whether ReadFile would find the file (a safe path the catalog lists or that is installed).
+    bool Exists(const std::string& relativePath);
+    // The content files under folder ("records/") whose names end with extension, from the
+    // catalog and the installed content, each once, sorted.
+    std::vector<std::string> ListFiles(const std::string& folder, const std::string& extension);
 
     // The records under content/records/, loaded on first use.
     RecordDatabase& Records();
@@ -92,7 +114,7 @@ private:
     using Job = std::function<std::function<void()>()>;
     void Enqueue(const std::shared_ptr<ContentOperation>& op, Job job);
     std::shared_ptr<const Json> TemplateDocument(const std::string& assetId);
-    void ForgetLoadedContent();
+    void ForgetLoadedContent(const ContentChange& change);
 
     Application& _app;
     ContentSettings _settings;

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include <nlohmann/json.hpp>
+#include "serialization/Json.h"
 
 namespace Engine {
 
@@ -67,7 +67,7 @@ bool InputActionAsset::Enabled() const {
     return !_maps.empty();
 }
 
-std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(const nlohmann::json& json, const std::string& source) {
+std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(const Json& json, const std::string& source) {
     auto fail = [&](const std::string& field, const std::string& what) {
         throw std::runtime_error(source + ": " + field + ": " + what);
     };

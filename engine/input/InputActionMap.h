@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include "serialization/JsonFwd.h"
 
 #include "input/InputAction.h"
 
@@ -46,7 +46,7 @@ public:
     bool Enabled() const;
 
     // Throws std::runtime_error naming `source` and the field on bad input.
-    static std::unique_ptr<InputActionAsset> FromJson(const nlohmann::json& json, const std::string& source);
+    static std::unique_ptr<InputActionAsset> FromJson(const Json& json, const std::string& source);
     // The map "Touch": "PrimaryTouch" (button on the pointer press), "TouchPosition" and
     // "TouchDelta" (2D values on the pointer position and movement).
     static std::unique_ptr<InputActionAsset> CreateTouchControls();

@@ -1,11 +1,12 @@
 #include "input/InputSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <stdexcept>
 
 #include <SDL.h>
-#include <nlohmann/json.hpp>
+#include "serialization/Json.h"
 
 
 namespace Engine {
@@ -214,20 +215,15 @@ void InputSystem::FeedControl(const char* control, Vector2 value) {
 void InputSystem::LoadTouchScript(const std::string& path) {
     std::ifstream in(path);
     if (!in) throw std::runtime_error(path + ": cannot open the touch script");
-    nlohmann::json json;
-    try {
-        json = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::exception& e) {
-        throw std::runtime_error(path + ": " + e.what());
-    }
-    LoadTouchScript(json, path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    LoadTouchScript(ParseJsonFile(text, path), path);
 }
 
-void InputSystem::LoadTouchScript(const nlohmann::json& json, const std::string& source) {
+void InputSystem::LoadTouchScript(const Json& json, const std::string& source) {
     auto fail = [&](const std::string& field, const std::string& what) {
         throw std::runtime_error(source + ": " + field + ": " + what);
     };
-    const nlohmann::json* list = &json;
+    const Json* list = &json;
     if (json.is_object() && json.contains("events")) list = &json["events"];
     if (!list->is_array()) fail("events", "expected a list of touch events");
     std::vector<ScriptEvent> events;
@@ -253,7 +249,8 @@ void InputSystem::LoadTouchScript(const nlohmann::json& json, const std::string&
         }
         for (const char* axis : {"x", "y"}) {
             auto v = e.find(axis);
-            if (v == e.end() || !v->is_number()) fail(f + "." + axis, "expected a number of pixels");
+            if (v == e.end() || !v->is_number() || !(std::fabs(v->get<double>()) <= 1e6))
+                fail(f + "." + axis, "expected a number of pixels");
         }
         se.position = {e["x"].get<float>(), e["y"].get<float>()};
         events.push_back(se);

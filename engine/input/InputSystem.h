@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include "serialization/JsonFwd.h"
 
 #include "core/Application.h"
 #include "core/Event.h"
@@ -66,7 +66,7 @@ public:
     // load (t 0 = frame 0); events play in list order, each once it is due. Throws
     // std::runtime_error naming the file and the field on bad input.
     void LoadTouchScript(const std::string& path);
-    void LoadTouchScript(const nlohmann::json& json, const std::string& source);
+    void LoadTouchScript(const Json& json, const std::string& source);
     bool TouchScriptActive() const { return _scriptNext < _script.size(); }
 
     // The Input phase.

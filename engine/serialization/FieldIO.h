@@ -280,7 +280,10 @@ struct FieldIO<T> {
     }
     static void Read(const Json& json, T& value, ReadState& state) {
         if (!json.is_number()) state.Fail("expected a number, got " + JsonTypeName(json));
-        if (state.Applying()) value = static_cast<T>(json.get<double>());
+        const double number = json.get<double>();
+        if (!std::isfinite(number) || std::fabs(number) > static_cast<double>(std::numeric_limits<T>::max()))
+            state.Fail("the number " + json.dump() + " is out of range");
+        if (state.Applying()) value = static_cast<T>(number);
     }
 };
 

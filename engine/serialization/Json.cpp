@@ -40,6 +40,18 @@ Json ParseJson(std::string_view text) {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::parse_error& e) {
         throw SerializationError("", std::string("not valid JSON: ") + e.what());
+    } catch (const Json::exception& e) {
+        // A number too large for a double (1e999) is not a syntax error to the library, but the
+        // document is just as unreadable.
+        throw SerializationError("", std::string("not readable JSON: ") + e.what());
+    }
+}
+
+Json ParseJsonFile(std::string_view text, const std::string& file) {
+    try {
+        return ParseJson(text);
+    } catch (const SerializationError& e) {
+        throw LoadError(file, "", "", e.Problem());
     }
 }
 

@@ -64,12 +64,7 @@ void RecordDatabase::LoadDocuments(const std::vector<Document>& documents) {
 
     // First every record exists, so references between them resolve in any file order.
     for (const Document& document : documents) {
-        Json json;
-        try {
-            json = ParseJson(document.text);
-        } catch (const SerializationError& e) {
-            throw LoadError(document.file, "", "", e.Problem());
-        }
+        Json json = ParseJsonFile(document.text, document.file);
         if (!json.is_object()) throw LoadError(document.file, "", "", "a record file holds one JSON object");
         std::string id = std::filesystem::path(document.file).stem().string();
         if (auto it = json.find("id"); it != json.end()) {

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
 #include "core/Log.h"
 #include "ui/StyleParser.h"
@@ -95,14 +93,6 @@ Selector ParseSelector(const std::string& text) {
     if (pendingChild) throw std::invalid_argument("selector '" + s + "' ends with '>'");
     sel.specificity = names * 10000 + classes * 100 + types;
     return sel;
-}
-
-std::shared_ptr<StyleSheet> StyleSheet::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw StyleSheetError(path + ": cannot open style sheet");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), path);
 }
 
 std::shared_ptr<StyleSheet> StyleSheet::Parse(const std::string& input, const std::string& sourceName) {

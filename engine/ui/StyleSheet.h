@@ -58,7 +58,6 @@ class StyleSheet {
 public:
     // Throws StyleSheetError naming sourceName and the line. Unknown properties are only logged.
     static std::shared_ptr<StyleSheet> Parse(const std::string& text, const std::string& sourceName = "<inline>");
-    static std::shared_ptr<StyleSheet> Load(const std::string& path);
 
     const std::string& SourceName() const { return _source; }
     const std::vector<StyleRule>& Rules() const { return _rules; }

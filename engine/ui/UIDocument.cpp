@@ -1,6 +1,7 @@
 #include "ui/UIDocument.h"
 
 #include "content/ComponentRegistry.h"
+#include "ui/UIAssets.h"
 #include "ui/UIService.h"
 
 namespace Engine::UI {
@@ -22,7 +23,7 @@ void UIDocument::SetSourceAsset(std::shared_ptr<const VisualTreeAsset> source) {
 
 void UIDocument::LoadSource(const std::string& path) {
     source = path;
-    SetSourceAsset(UIAssets::LoadDocument(path));
+    SetSourceAsset(UIAssets::Current().LoadDocument(path));
 }
 
 void UIDocument::Awake() {

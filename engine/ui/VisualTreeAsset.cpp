@@ -1,53 +1,17 @@
 #include "ui/VisualTreeAsset.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <pugixml.hpp>
-#include <set>
-#include <sstream>
 
 #include "core/Log.h"
 #include "ui/StyleParser.h"
 #include "ui/TemplateContainer.h"
+#include "ui/UIAssets.h"
 
 namespace Engine::UI {
 
-namespace fs = std::filesystem;
-
 namespace {
-
-std::string& ContentRootSlot() {
-    static std::string root = std::string(CLAWDROP_SOURCE_DIR) + "/content";
-    return root;
-}
-std::map<std::string, std::shared_ptr<const VisualTreeAsset>>& DocumentCache() {
-    static std::map<std::string, std::shared_ptr<const VisualTreeAsset>> cache;
-    return cache;
-}
-std::map<std::string, std::shared_ptr<const StyleSheet>>& SheetCache() {
-    static std::map<std::string, std::shared_ptr<const StyleSheet>> cache;
-    return cache;
-}
-std::set<std::string>& Loading() {
-    static std::set<std::string> loading;
-    return loading;
-}
-
-std::string Key(const std::string& resolved) {
-    std::error_code ec;
-    fs::path p = fs::weakly_canonical(resolved, ec);
-    return ec ? resolved : p.string();
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw UIDocumentError(path + ": cannot open UI document");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::string StripPrefix(const char* name) {
     std::string s(name);
@@ -74,6 +38,7 @@ public:
     const std::string& xml;
     std::string baseDir;
     std::map<std::string, std::shared_ptr<const VisualTreeAsset>> templates;
+    int depth = 0;  // of the element being parsed, counting the elements its templates add
 
     int LineOf(ptrdiff_t offset) const {
         if (offset < 0) return 0;
@@ -86,19 +51,13 @@ public:
     std::string Where(const pugi::xml_node& node) const {
         return asset._source + ":" + std::to_string(LineOf(node.offset_debug()));
     }
-    std::string PathFor(const std::string& src) const {
-        fs::path p(src);
-        if (p.is_absolute()) return src;
-        fs::path local = fs::path(baseDir) / p;
-        if (fs::exists(local)) return local.string();
-        return UIAssets::Resolve(src);
-    }
-
     std::shared_ptr<const StyleSheet> Sheet(const pugi::xml_node& node) {
         std::string src = node.attribute("src").as_string();
         if (src.empty()) throw Error(node, "<Style> needs a src attribute");
         try {
-            return UIAssets::LoadStyleSheet(PathFor(src));
+            UIAssets& assets = UIAssets::Current();
+            std::string file = assets.Resolve(src, baseDir);
+            return assets.LoadStyleSheet(file.empty() ? src : file);
         } catch (const StyleSheetError& e) {
             throw Error(node, std::string("style sheet '") + src + "': " + e.what());
         }
@@ -117,7 +76,9 @@ public:
                 std::string src = child.attribute("src").as_string();
                 if (name.empty() || src.empty()) throw Error(child, "<Template> needs name and src attributes");
                 try {
-                    templates[name] = UIAssets::LoadDocument(PathFor(src));
+                    UIAssets& assets = UIAssets::Current();
+                    std::string file = assets.Resolve(src, baseDir);
+                    templates[name] = assets.LoadDocument(file.empty() ? src : file);
                 } catch (const UIDocumentError& e) {
                     throw Error(child, std::string("template '") + name + "': " + e.what());
                 }
@@ -128,12 +89,24 @@ public:
     }
 
     VisualTreeAsset::Node ParseElement(const pugi::xml_node& node, const std::string& tag) {
+        struct Level {
+            int& depth;
+            explicit Level(int& d) : depth(++d) {}
+            ~Level() { --depth; }
+        } level(depth);
+        if (depth > VisualTreeAsset::kMaxDepth)
+            throw Error(node, "elements nest deeper than " + std::to_string(VisualTreeAsset::kMaxDepth) + " levels");
+        asset._depth = std::max(asset._depth, depth);
         VisualTreeAsset::Node n;
         ElementFactory& factory = ElementFactory::Instance();
         if (tag == "Instance") {
             std::string name = node.attribute("template").as_string();
             auto it = templates.find(name);
             if (it == templates.end()) throw Error(node, "unknown template '" + name + "'");
+            if (depth + it->second->_depth > VisualTreeAsset::kMaxDepth)
+                throw Error(node, "template '" + name + "' nests its elements deeper than " +
+                                      std::to_string(VisualTreeAsset::kMaxDepth) + " levels here");
+            asset._depth = std::max(asset._depth, depth + it->second->_depth);
             n.instanceOf = it->second;
             n.type = factory.Find("TemplateContainer");
         } else {
@@ -192,12 +165,12 @@ public:
 };
 
 std::shared_ptr<VisualTreeAsset> VisualTreeAsset::Parse(const std::string& xml, const std::string& sourceName,
-                                                        const std::string& baseDirectory) {
+                                                        const std::string& baseFolder) {
     auto asset = std::make_shared<VisualTreeAsset>();
     asset->_source = sourceName;
     pugi::xml_document doc;
     pugi::xml_parse_result result = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
-    VisualTreeParser parser{*asset, xml, baseDirectory, {}};
+    VisualTreeParser parser{*asset, xml, baseFolder, {}, 0};
     if (!result)
         throw UIDocumentError(sourceName + ":" + std::to_string(parser.LineOf(result.offset)) + ": " +
                               result.description());
@@ -208,18 +181,7 @@ std::shared_ptr<VisualTreeAsset> VisualTreeAsset::Parse(const std::string& xml, 
 }
 
 std::shared_ptr<VisualTreeAsset> VisualTreeAsset::Load(const std::string& path) {
-    std::string resolved = UIAssets::Resolve(path);
-    std::string key = Key(resolved);
-    if (Loading().count(key)) throw UIDocumentError(resolved + ": the document includes itself");
-    Loading().insert(key);
-    try {
-        auto asset = Parse(ReadFile(resolved), resolved, fs::path(resolved).parent_path().string());
-        Loading().erase(key);
-        return asset;
-    } catch (...) {
-        Loading().erase(key);
-        throw;
-    }
+    return UIAssets::Current().ReadDocument(path);
 }
 
 std::shared_ptr<VisualElement> VisualTreeAsset::Build(const Node& node) const {
@@ -250,46 +212,6 @@ std::shared_ptr<TemplateContainer> VisualTreeAsset::CloneTree() const {
 void VisualTreeAsset::CloneTree(VisualElement& target) const {
     for (auto& s : _sheets) target.AddStyleSheet(s);
     for (auto& root : _roots) target.Add(Build(root));
-}
-
-// --- UIAssets
-
-void UIAssets::SetContentRoot(const std::string& directory) { ContentRootSlot() = directory; }
-std::string UIAssets::ContentRoot() { return ContentRootSlot(); }
-
-std::string UIAssets::Resolve(const std::string& path) {
-    fs::path p(path);
-    if (p.is_absolute() || fs::exists(p)) return path;
-    fs::path root(ContentRootSlot());
-    if (fs::exists(root / p)) return (root / p).string();
-    if (fs::exists(root / "ui" / p)) return (root / "ui" / p).string();
-    return path;
-}
-
-std::shared_ptr<const VisualTreeAsset> UIAssets::LoadDocument(const std::string& path) {
-    std::string key = Key(Resolve(path));
-    auto& cache = DocumentCache();
-    auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
-    std::shared_ptr<const VisualTreeAsset> asset = VisualTreeAsset::Load(path);
-    cache[key] = asset;
-    return asset;
-}
-
-std::shared_ptr<const StyleSheet> UIAssets::LoadStyleSheet(const std::string& path) {
-    std::string resolved = Resolve(path);
-    std::string key = Key(resolved);
-    auto& cache = SheetCache();
-    auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
-    std::shared_ptr<const StyleSheet> sheet = StyleSheet::Load(resolved);
-    cache[key] = sheet;
-    return sheet;
-}
-
-void UIAssets::ClearCache() {
-    DocumentCache().clear();
-    SheetCache().clear();
 }
 
 }  // namespace Engine::UI

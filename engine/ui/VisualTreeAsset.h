@@ -24,12 +24,20 @@ public:
 //   <VisualElement name=".." class="a b" style="width: 10px" picking-mode="Ignore" enabled="false">
 //   <Label text=".."/> <Button text=".."/> <Image sprite=".."/> <Toggle label=".." value="true"/>
 //   and every registered custom type by its tag, with its typed attributes.
+//
+// Elements nest at most kMaxDepth levels, templates included: the trees they make are walked
+// recursively.
 class VisualTreeAsset {
 public:
-    // Throw UIDocumentError (bad XML, unknown tags, bad attribute values, missing files).
+    static constexpr int kMaxDepth = 256;
+
+    // Throw UIDocumentError (bad XML, unknown tags, bad attribute values, missing files, too
+    // deep). Load reads a content file ("ui/Hud.xml") through the current application's UIAssets,
+    // uncached; a document's <Style> and <Template> paths are looked up from baseFolder, the
+    // content folder of the document.
     static std::shared_ptr<VisualTreeAsset> Load(const std::string& path);
     static std::shared_ptr<VisualTreeAsset> Parse(const std::string& xml, const std::string& sourceName = "<inline>",
-                                                  const std::string& baseDirectory = ".");
+                                                  const std::string& baseFolder = "");
 
     // A new TemplateContainer holding a fresh copy of the elements and the style sheets.
     std::shared_ptr<TemplateContainer> CloneTree() const;
@@ -59,20 +67,7 @@ private:
     std::string _source;
     std::vector<std::shared_ptr<const StyleSheet>> _sheets;
     std::vector<Node> _roots;
-};
-
-// Where UI files come from, with a cache so documents share their style sheets and templates.
-class UIAssets {
-public:
-    // Relative paths that do not exist as given are looked up here (default: the repository's
-    // content folder, then its ui subfolder).
-    static void SetContentRoot(const std::string& directory);
-    static std::string ContentRoot();
-    static std::string Resolve(const std::string& path);
-
-    static std::shared_ptr<const VisualTreeAsset> LoadDocument(const std::string& path);
-    static std::shared_ptr<const StyleSheet> LoadStyleSheet(const std::string& path);
-    static void ClearCache();
+    int _depth = 0;  // the deepest element's level
 };
 
 }  // namespace Engine::UI

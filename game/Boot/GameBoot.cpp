@@ -15,7 +15,6 @@
 #include "core/Application.h"
 #include "core/Log.h"
 #include "core/Scene.h"
-#include "ui/VisualTreeAsset.h"
 
 void RegisterGameTypes() {
     Gameplay::SO::GameRecords::RegisterKinds();
@@ -36,7 +35,6 @@ std::shared_ptr<Engine::SceneLoadOperation> RegisterGame(Engine::Application& ap
 
     auto& content = app.GetService<Engine::ContentService>();
     content.Configure({options.contentRoot, options.contentUrl, dataDir});
-    Engine::UI::UIAssets::SetContentRoot(content.Settings().contentRoot.string());
     app.GetService<ApplicationLifecycle::GameBootSettings>().startLevel = options.startLevel;
 
     app.Scenes().RegisterBuiltInScene("Startup", [&app](Engine::Scene& scene) {

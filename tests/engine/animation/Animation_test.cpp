@@ -3,18 +3,18 @@
 #include <filesystem>
 #include <fstream>
 
-#include <nlohmann/json.hpp>
 
 #include "animation/AnimationClipLibrary.h"
 #include "animation/AnimationEventRelay.h"
 #include "animation/AnimationGraph.h"
 #include "animation/Animator.h"
 #include "animation/IColorTarget.h"
+#include "content/ContentService.h"
 #include "core/Application.h"
 #include "core/GameObject.h"
 
 using namespace Engine;
-using nlohmann::json;
+using json = Engine::Json;
 
 namespace {
 
@@ -259,7 +259,7 @@ TEST(AnimationClipJson, BadFieldsAreNamedAndALibraryLoadsAFolder) {
                                 "clips/x.json");
         FAIL() << "expected a throw";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "clips/x.json: curves[0].property: unknown property \"localPosition.q\"");
+        EXPECT_STREQ(e.what(), "clips/x.json, field 'curves[0].property': unknown property \"localPosition.q\"");
     }
     EXPECT_THROW(AnimationClip::FromJson(json{{"name", "x"}, {"length", 0}}, "s"), std::runtime_error);
     EXPECT_THROW(AnimationClip::FromJson(json{{"name", "x"}, {"length", 1}, {"events", {{{"time", 2}, {"name", "E"}}}}}, "s"),
@@ -268,19 +268,20 @@ TEST(AnimationClipJson, BadFieldsAreNamedAndALibraryLoadsAFolder) {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / "clawdrop_anim_lib_test";
     fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::ofstream(dir / "idle.json") << R"({"length": 1, "wrapMode": "loop"})";
-    std::ofstream(dir / "pack.json") << R"({"clips": [{"name": "a", "length": 0.5}, {"name": "b", "length": 2}]})";
-    std::ofstream(dir / "notes.txt") << "not a clip";
+    fs::create_directories(dir / "animations");
+    std::ofstream(dir / "animations" / "idle.json") << R"({"length": 1, "wrapMode": "loop"})";
+    std::ofstream(dir / "animations" / "pack.json") << R"({"clips": [{"name": "a", "length": 0.5}, {"name": "b", "length": 2}]})";
+    std::ofstream(dir / "animations" / "notes.txt") << "not a clip";
     Application app;
+    app.GetService<ContentService>().Configure({dir, "", dir / "data"});
     auto& library = app.GetService<AnimationClipLibrary>();
-    EXPECT_EQ(library.LoadDirectory(dir.string()), 3u);
+    EXPECT_EQ(library.LoadContent(), 3u);
     EXPECT_TRUE(library.Get("idle")->IsLooping());
     EXPECT_EQ(library.Get("b")->Length(), 2.f);
     EXPECT_EQ(library.Find("missing"), nullptr);
     EXPECT_THROW(library.Get("missing"), std::out_of_range);
-    std::ofstream(dir / "broken.json") << "{";
-    EXPECT_THROW(library.LoadDirectory(dir.string()), std::runtime_error);
+    std::ofstream(dir / "animations" / "broken.json") << "{";
+    EXPECT_THROW(library.LoadContent(), std::runtime_error);
     fs::remove_all(dir);
 }
 

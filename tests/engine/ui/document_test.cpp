@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include "ui/ElementFactory.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
+#include "content/ContentService.h"
 #include "ui/TemplateContainer.h"
+#include "ui/UIAssets.h"
 #include "ui/Toggle.h"
 #include "ui/UIDocument.h"
 #include "ui/VisualTreeAsset.h"
@@ -62,6 +65,10 @@ void RegisterTestTypes() {
 class UiDocumentTest : public UiFixture {
 protected:
     UiDocumentTest() { RegisterTestTypes(); }
+    // The test documents stand in for the content: "hud.xml" names tests/engine/ui/data/hud.xml.
+    void UseDataFolderAsContent() {
+        app.GetService<ContentService>().Configure({kData, "", std::filesystem::temp_directory_path() / "clawdrop-ui-doc-test"});
+    }
 };
 
 TEST_F(UiDocumentTest, CustomElementAttributesAreTypedAndSetInDeclarationOrder) {
@@ -124,7 +131,8 @@ TEST_F(UiDocumentTest, ErrorsNameTheFileAndLine) {
 }
 
 TEST_F(UiDocumentTest, LoadsFilesWithStyleSheetsTemplatesAndBuiltInElements) {
-    auto asset = VisualTreeAsset::Load(kData + "hud.xml");
+    UseDataFolderAsContent();
+    auto asset = VisualTreeAsset::Load("hud.xml");
     asset->CloneTree(Root());
     Frames();
     auto* wave = Root().Q<Label>("WaveLabel");
@@ -148,8 +156,9 @@ TEST_F(UiDocumentTest, LoadsFilesWithStyleSheetsTemplatesAndBuiltInElements) {
 }
 
 TEST_F(UiDocumentTest, TemplatesCloneIntoIndependentCopies) {
-    auto card = UIAssets::LoadDocument(kData + "card.xml");
-    EXPECT_EQ(card, UIAssets::LoadDocument(kData + "card.xml")) << "cached";
+    UseDataFolderAsContent();
+    auto card = UIAssets::Current().LoadDocument("card.xml");
+    EXPECT_EQ(card, UIAssets::Current().LoadDocument("card.xml")) << "cached";
     VisualElement* holder = AddChild(Root(), "PerksHolder");
     holder->Style().SetFlexDirection(FlexDirection::Row);
     std::vector<VisualElement*> verticals;
@@ -186,7 +195,8 @@ TEST_F(UiDocumentTest, TemplatesCloneIntoIndependentCopies) {
 
 TEST_F(UiDocumentTest, UIDocumentComponentPutsADocumentOnScreen) {
     auto* go = GameObject::Create("GameplayUI");
-    auto& doc = go->AddComponent<UIDocument>(UIAssets::LoadDocument(kData + "hud.xml"));
+    UseDataFolderAsContent();
+    auto& doc = go->AddComponent<UIDocument>(UIAssets::Current().LoadDocument("hud.xml"));
     Frames();
     VisualElement* root = doc.RootVisualElement();
     ASSERT_NE(root->Q("HudRoot"), nullptr);
@@ -207,8 +217,9 @@ TEST_F(UiDocumentTest, AuthoredFieldsLoadTheSourceWhenTheComponentWakes) {
     UIDocument* doc = nullptr;
     {
         Application::Batch batch(app);
+        UseDataFolderAsContent();
         doc = &GameObject::Create("Overlay")->AddComponent<UIDocument>();
-        doc->source = kData + "card.xml";
+        doc->source = "card.xml";
         doc->sortingOrder = 5;
     }
     ASSERT_NE(doc->RootVisualElement()->Q("PerkVertical"), nullptr);
@@ -217,7 +228,7 @@ TEST_F(UiDocumentTest, AuthoredFieldsLoadTheSourceWhenTheComponentWakes) {
     LogCapture log;
     {
         Application::Batch batch(app);
-        GameObject::Create("Broken")->AddComponent<UIDocument>().source = kData + "nowhere.xml";
+        GameObject::Create("Broken")->AddComponent<UIDocument>().source = "nowhere.xml";
     }
     EXPECT_TRUE(log.Contains(LogLevel::Error, "nowhere.xml: cannot open UI document"));
 }

@@ -9,13 +9,7 @@
 namespace Gameplay::Character {
 
 void CombatClips::EnsureLoaded() {
-    auto& library = Engine::Application::Current().GetService<Engine::AnimationClipLibrary>();
-    if (library.Count() > 0) return;
-    try {
-        library.LoadDirectory(Engine::AnimationClipLibrary::DefaultDirectory());
-    } catch (const std::exception& e) {
-        Engine::Log::Error(std::string("animation clips could not be read: ") + e.what());
-    }
+    Engine::Application::Current().GetService<Engine::AnimationClipLibrary>().EnsureContentLoaded();
 }
 
 std::shared_ptr<Engine::AnimationClip> CombatClips::Find(const std::string& name, const std::string& user) {

@@ -7,7 +7,7 @@
 namespace Gameplay::Character {
 
 // The characters' clips come from the engine's clip library by name; the authored clips are read
-// on first use when nothing has filled the library yet.
+// on first use (clips a test added in code keep their names).
 class CombatClips {
 public:
     static void EnsureLoaded();
