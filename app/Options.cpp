@@ -21,7 +21,7 @@ T ParseNumber(std::string_view flag, std::string_view text) {
 const char* UsageText() {
     return "usage: clawdrop [--headless] [--frames N | --seconds S] [--seed N] [--data-dir DIR]\n"
            "                [--content URL] [--touch-script FILE] [--screenshot FILE[@FRAME]]\n"
-           "                [--level N] [--help] [--version]\n"
+           "                [--level N] [--trace FILE] [--help] [--version]\n"
            "\n"
            "  --headless          run without a window on a fixed 1/60 s clock (also when there is no display)\n"
            "  --frames N          stop after N frames\n"
@@ -31,7 +31,8 @@ const char* UsageText() {
            "  --content URL       where content comes from (file:// or http(s)://)\n"
            "  --touch-script FILE replay timed touches from a JSON file\n"
            "  --screenshot F[@N]  write a PNG of frame N (default: the last frame)\n"
-           "  --level N           go straight into level N (0-based)\n";
+           "  --level N           go straight into level N (0-based)\n"
+           "  --trace FILE        write the game's events to FILE, one JSON object a line\n";
 }
 
 Options ParseOptions(int argc, char** argv) {
@@ -60,6 +61,7 @@ Options ParseOptions(int argc, char** argv) {
         else if (a == "--data-dir") o.dataDir = value();
         else if (a == "--content") o.contentUrl = value();
         else if (a == "--touch-script") o.touchScript = value();
+        else if (a == "--trace") o.tracePath = value();
         else if (a == "--level") {
             int n = ParseNumber<int>(a, value());
             if (n < 0) throw std::invalid_argument("--level must not be negative");

@@ -14,6 +14,7 @@ struct Options {
     std::string dataDir;
     std::string contentUrl;
     std::string touchScript;
+    std::string tracePath;
     std::string screenshotPath;
     int64_t screenshotFrame = -1;  // -1: the last frame
     std::optional<int> level;

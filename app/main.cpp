@@ -14,6 +14,7 @@
 #include "core/Random.h"
 #include "input/InputSystem.h"
 #include "render/RenderService.h"
+#include "serialization/TraceLog.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ int Play(const Options& options) {
         return 1;
     }
     if (!options.screenshotPath.empty()) render.RequestScreenshot(options.screenshotPath, options.screenshotFrame);
+
+    if (!options.tracePath.empty()) app.GetService<Engine::TraceLog>().Open(options.tracePath);
 
     auto& input = app.GetService<Engine::InputSystem>();
     if (!options.touchScript.empty()) input.LoadTouchScript(options.touchScript);

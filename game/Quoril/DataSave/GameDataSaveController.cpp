@@ -3,6 +3,7 @@
 #include "Quoril/DataSave/GameData.h"
 #include "Quoril/DataSave/SaveManager.h"
 #include "content/DataFolder.h"
+#include "serialization/TraceLog.h"
 
 namespace Quoril::DataSave {
 
@@ -19,6 +20,7 @@ std::string WithoutTrailingSlash(std::string path) {
 }  // namespace
 
 Engine::Task<void> GameDataSaveController::SaveGameData(GameData& gameData) {
+    ENGINE_TRACE("save", {{"file", FileName}});
     return SaveManager::SaveDataAsync(gameData, SaveFolder(), FileName);
 }
 

@@ -23,6 +23,7 @@
 #include "physics/Collider2D.h"
 #include "physics/Rigidbody2D.h"
 #include "tasks/Awaitables.h"
+#include "serialization/TraceLog.h"
 
 namespace Gameplay::Character {
 
@@ -287,6 +288,7 @@ void Player::OnTriggerEnter2D(Engine::Collider2D& other) {
         if (Engine::Rigidbody2D* body = other.AttachedRigidbody())
             item = body->gameObject().GetComponent<IItemCollectable>();
     if (!item) return;
+    ENGINE_TRACE("collect", {{"object", other.gameObject().Name()}});
     item->OnCollectedByPlayer(transform().Position());
     if (SO::ItemAction* action = item->CollectedItemAction()) CollectItemAction(action);
 }

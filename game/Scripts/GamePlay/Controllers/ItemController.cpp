@@ -6,6 +6,7 @@
 
 #include "Scripts/GamePlay/Behaviours/IEffectable.h"
 #include "Scripts/GamePlay/Behaviours/MergableItem.h"
+#include "Scripts/GamePlay/Controllers/InputController.h"
 #include "Scripts/GamePlay/ObjectPool.h"
 #include "content/ComponentRegistry.h"
 #include "core/GameObject.h"
@@ -18,6 +19,7 @@
 #include "render/Camera.h"
 #include "tasks/Awaitables.h"
 #include "tasks/WhenAll.h"
+#include "serialization/TraceLog.h"
 
 namespace Gameplay::Controllers {
 
@@ -33,6 +35,16 @@ std::string Describe(Behaviours::ItemType type, int level) {
 
 void ItemController::Inject(Engine::IObjectResolver& resolver) {
     InjectDependency(&resolver, resolver.TryResolve<Game::Reusable::ObjectPool>(), resolver.TryResolve<SO::ItemHolder>());
+    _inputController = resolver.TryResolve<InputController>();
+}
+
+void ItemController::Awake() {
+    if (InputController* input = _inputController.Get())
+        _touchStartId = input->OnTouchStart.Add([this](Engine::Vector2 position) { OnTouchStart(position); });
+}
+
+void ItemController::OnDestroy() {
+    if (InputController* input = _inputController.Get()) input->OnTouchStart.Remove(_touchStartId);
 }
 
 void ItemController::InjectDependency(Engine::IObjectResolver* objectResolver, Game::Reusable::ObjectPool* objectPool,
@@ -127,6 +139,7 @@ Engine::Task<> ItemController::MergeItemTask(Engine::Handle<Behaviours::Mergable
     if (_objectResolver) _objectResolver->Inject(*merged);
     merged->NewMergedItem();
     ++_mergesDone;
+    ENGINE_TRACE("merge", {{"item", static_cast<int>(type)}, {"level", nextLevel}});
 }
 
 void ItemController::CloneItem(Behaviours::IEffectable* crr, Engine::Vector3 spawnPoint) {

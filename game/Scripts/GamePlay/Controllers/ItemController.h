@@ -24,6 +24,8 @@ class MergableItem;
 
 namespace Gameplay::Controllers {
 
+class InputController;
+
 // The merge queue of the level, with the copy operation of the effectors and the push a touch
 // gives the items under the finger.
 //
@@ -41,6 +43,9 @@ public:
     float _force = 0.05f;
 
     void Inject(Engine::IObjectResolver& resolver) override;
+    // The touch-start handler goes on the level's input here and comes off at destruction.
+    void Awake() override;
+    void OnDestroy() override;
     void InjectDependency(Engine::IObjectResolver* objectResolver, Game::Reusable::ObjectPool* objectPool,
                           SO::ItemHolder* catalogue);
 
@@ -82,6 +87,8 @@ private:
     Game::Reusable::ObjectPool* Pool();
 
     Engine::IObjectResolver* _objectResolver = nullptr;
+    Engine::Handle<InputController> _inputController;
+    uint64_t _touchStartId = 0;
     Game::Reusable::ObjectPool* _objectPool = nullptr;
     SO::ItemHolder* _resolvedHolder = nullptr;
     std::deque<std::function<Engine::Task<>()>> scheduledTasks;

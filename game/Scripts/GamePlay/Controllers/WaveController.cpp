@@ -21,6 +21,7 @@
 #include "core/Log.h"
 #include "tasks/Awaitables.h"
 #include "tasks/TaskScheduler.h"
+#include "serialization/TraceLog.h"
 
 namespace Gameplay::Controllers {
 
@@ -67,7 +68,9 @@ void WaveController::Start() { StartSpawnWave().Forget(); }
 int WaveController::WaveCount() const { return _currentWaveData ? _currentWaveData->WaveCount() : 0; }
 
 void WaveController::OnLevelLost() {
-    if (_outcome == Outcome::Playing) _outcome = Outcome::Lost;
+    if (_outcome != Outcome::Playing) return;
+    _outcome = Outcome::Lost;
+    ENGINE_TRACE("outcome", {{"level", _level}, {"result", "lost"}});
 }
 
 bool WaveController::LevelIsLost() const {
@@ -125,6 +128,7 @@ Engine::Task<> WaveController::StartSpawnWave() {
     _sequenceDone = true;
     if (LevelIsLost()) co_return;
     _outcome = Outcome::Won;
+    ENGINE_TRACE("outcome", {{"level", _level}, {"result", "won"}});
     const Messages::GameWinMessage won{};
     if (_gameWinPublisherAsync) co_await _gameWinPublisherAsync->PublishAsync(won);
     if (_gameWinPublisher) _gameWinPublisher->Publish(won);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Quoril/DataSave/PlayerResourceData.h"
+#include "Scripts/GamePlay/Controllers/InputController.h"
 #include "Scripts/GamePlay/Messages/GameFailMessage.h"
 #include "Scripts/GamePlay/Messages/GameWinMessage.h"
 #include "Scripts/GamePlay/Messages/MovementMessage.h"
@@ -33,6 +34,7 @@ void GameplayState::Configure(Engine::ContainerBuilder& builder) {
     builder.RegisterInstance(_bus);
     // The level's scene components, in this order: background, gameplay mediator, tool
     // controller, input, merge queue, hole, pool, player, level driver.
+    builder.RegisterComponentInHierarchy<Gameplay::Controllers::InputController>();
     builder.RegisterComponentInHierarchy<Game::Reusable::ObjectPool>();
     builder.RegisterInstance(*itemHolder);
     RegisterBroker<Gameplay::Messages::MovementMessage>(builder, *_bus);

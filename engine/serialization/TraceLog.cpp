@@ -1,0 +1,50 @@
+#include "serialization/TraceLog.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "core/Scene.h"
+#include "core/SceneManager.h"
+
+namespace Engine {
+
+TraceLog::TraceLog(Application& app) : _app(app) {}
+
+TraceLog::~TraceLog() { Close(); }
+
+void TraceLog::Open(const std::string& path) {
+    Close();
+    _out.open(path, std::ios::out | std::ios::trunc);
+    if (!_out) throw std::runtime_error("cannot write the trace file \"" + path + "\"");
+    _path = path;
+    s_active = this;
+    SceneManager& scenes = _app.Scenes();
+    _activated = EventSubscription(scenes.sceneActivated, scenes.sceneActivated.Add([this](Scene& scene) {
+        Write("scene", {{"name", scene.Name()}, {"state", "activated"}});
+    }));
+    _unloaded = EventSubscription(scenes.sceneUnloaded, scenes.sceneUnloaded.Add([this](Scene& scene) {
+        Write("scene", {{"name", scene.Name()}, {"state", "unloaded"}});
+    }));
+}
+
+void TraceLog::Close() {
+    _activated.Dispose();
+    _unloaded.Dispose();
+    if (s_active == this) s_active = nullptr;
+    if (_out.is_open()) _out.close();
+}
+
+void TraceLog::Write(std::string_view event, const Json& fields) {
+    if (!_out.is_open()) return;
+    const TimeState& time = _app.Time();
+    Json line = Json::object();
+    line["frame"] = time.frameCount;
+    line["t"] = std::round(time.time * 10000.0) / 10000.0;
+    line["event"] = event;
+    if (fields.is_object())
+        for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
+    _out << CompactJson(line) << '\n';
+    _out.flush();
+}
+
+}  // namespace Engine
