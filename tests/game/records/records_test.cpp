@@ -154,7 +154,8 @@ TEST(ContentChecks, FaultsNameTheRecordAndTheField) {
          R"({"id": "ItemHolder", "type": "ItemHolder", "ItemHolderByTypes": [{"itemType": 6, "items": [
              {"itemType": 6, "prefab": "a", "level": 0}, {"itemType": 6, "prefab": "b", "level": 2}]}]})",
          "ItemHolderByTypes[0].items[1].level"},
-        {"perks/Perk_ToClaw.json", R"({"id": "Perk_ToClaw", "type": "ClawPerkAction", "targetClawType": 0})",
+        {"perks/Perk_ToClaw.json",
+         R"({"id": "Perk_ToClaw", "type": "ClawPerkAction", "PerkViewInfo": "Look_ToClaw", "targetClawType": 0})",
          "targetClawType"},
         {"loot/Loot_Lvl1_Boss.json", R"({"id": "Loot_Lvl1_Boss", "type": "LootHolder", "LootItems": [
              {"itemType": 1, "count": 0, "level": 0}]})",

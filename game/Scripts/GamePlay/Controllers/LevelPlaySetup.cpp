@@ -4,8 +4,10 @@
 #include "Scripts/GamePlay/Controllers/BackgroundController.h"
 #include "Scripts/GamePlay/Controllers/ItemController.h"
 #include "Scripts/GamePlay/Controllers/LootController.h"
+#include "Scripts/GamePlay/Controllers/PerkController.h"
 #include "Scripts/GamePlay/Controllers/VfxHelper.h"
 #include "Scripts/GamePlay/Controllers/WaveController.h"
+#include "Scripts/GamePlay/GameplayTaskHolder.h"
 #include "content/ContentService.h"
 #include "core/Application.h"
 #include "di/Container.h"
@@ -17,6 +19,8 @@ void LevelPlaySetup::Register(Engine::ContainerBuilder& builder) {
     builder.RegisterInstance(lootControllerData);
     builder.Register<VfxHelper>();
     builder.Register<LootController>();
+    builder.Register<GameplayTaskHolder>();
+    builder.Register<PerkController>();
     builder.RegisterComponentInHierarchy<BackgroundController>();
     builder.RegisterComponentInHierarchy<ItemController>();
     if (playerTemplate.IsSet()) {

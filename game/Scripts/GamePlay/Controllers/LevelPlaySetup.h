@@ -12,7 +12,8 @@ class ContainerBuilder;
 namespace Gameplay::Controllers {
 
 // What the level scene authors for level play, and how the level's scope registers it: the two
-// scene data records, the reward-effect helper, the loot controller, the background and the
+// scene data records, the reward-effect helper, the loot and perk controllers with the perk
+// screen's status, the background and the
 // level driver from the scene, and the player made from its template at its place.
 struct LevelPlaySetup {
     VfxHelperData vfxHelperData;

@@ -10,6 +10,8 @@ class PlayerRuntimeData : public PlayerData {
 public:
     float CurrentHealth = 0.f;
     Controllers::ClawType CurrentClawType = Controllers::ClawType::Claw;
+    // How many arms the level's tentacle has: the tentacle-count stat never asks for more.
+    int TentacleArms = 3;
 
     // Copies the ten stats and restarts CurrentHealth at Health; raises nothing.
     void FromStaticData(const PlayerStaticData& playerStaticData) {

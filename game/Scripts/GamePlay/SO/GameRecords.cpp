@@ -2,11 +2,18 @@
 
 #include "Quoril/DataSave/GameData.h"
 #include "Scripts/GamePlay/SO/Bindings.h"
-#include "Scripts/GamePlay/SO/ClawPerkAction.h"
 #include "Scripts/GamePlay/SO/FloatingTextHolder.h"
 #include "Scripts/GamePlay/SO/GameDatabase.h"
 #include "Scripts/GamePlay/SO/ItemHolder.h"
 #include "Scripts/GamePlay/SO/LootHolder.h"
+#include "Scripts/GamePlay/SO/PerkAction/BasicActions/ClawUpgradePerkAction.h"
+#include "Scripts/GamePlay/SO/PerkAction/BasicActions/CooldownPerkAction.h"
+#include "Scripts/GamePlay/SO/PerkAction/BasicActions/DefencePerkAction.h"
+#include "Scripts/GamePlay/SO/PerkAction/BasicActions/HealthPerkAction.h"
+#include "Scripts/GamePlay/SO/PerkAction/BasicActions/TentacleUpgradePerkAction.h"
+#include "Scripts/GamePlay/SO/PerkAction/ClawActions/ClawPerkAction.h"
+#include "Scripts/GamePlay/SO/PerkAction/PoolItemAddActions/AddItemPerkAction.h"
+#include "Scripts/GamePlay/SO/PerkViewInfo.h"
 #include "Scripts/GamePlay/SO/PerkGroupHolder.h"
 #include "Scripts/GamePlay/SO/WaveData.h"
 #include "serialization/RecordDatabase.h"
@@ -53,6 +60,12 @@ void CheckAgainstCatalogue(const Engine::RecordDatabase& records) {
                               std::to_string(item.level) + " is not in the catalogue '" + catalogue.Id() + "'");
         }
     }
+    for (const auto& perk : records.All<AddItemPerkAction>()) {
+        RecordCheck check(*perk);
+        check.Require(catalogue.GetItemPrefab(perk->itemTypeToAdd, perk->level) != nullptr, "itemTypeToAdd",
+                      "item kind " + KindText(static_cast<int>(perk->itemTypeToAdd)) + " level " +
+                          std::to_string(perk->level) + " is not in the catalogue '" + catalogue.Id() + "'");
+    }
 }
 
 }  // namespace
@@ -67,7 +80,14 @@ void GameRecords::RegisterKinds() {
     RecordRegistry::Register<LootHolder>("LootHolder");
     RecordRegistry::Register<FloatingTextHolder>("FloatingTextHolder");
     RecordRegistry::Register<PerkGroupHolder>("PerkGroupHolder");
+    RecordRegistry::Register<PerkViewInfo>("PerkViewInfo");
     RecordRegistry::Register<ClawPerkAction>("ClawPerkAction");
+    RecordRegistry::Register<AddItemPerkAction>("AddItemPerkAction");
+    RecordRegistry::Register<BasicActions::CooldownPerkAction>("CooldownPerkAction");
+    RecordRegistry::Register<BasicActions::DefencePerkAction>("DefencePerkAction");
+    RecordRegistry::Register<BasicActions::HealthPerkAction>("HealthPerkAction");
+    RecordRegistry::Register<BasicActions::ClawUpgradePerkAction>("ClawUpgradePerkAction");
+    RecordRegistry::Register<BasicActions::TentacleUpgradePerkAction>("TentacleUpgradePerkAction");
 }
 
 void GameRecords::CheckContent(const Engine::RecordDatabase& records) {
