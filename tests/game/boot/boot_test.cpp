@@ -1,4 +1,5 @@
 #include <cmath>
+#include <fstream>
 #include <limits>
 
 #include "BootFixture.h"
@@ -205,6 +206,20 @@ TEST_F(Boot, AFaultyContentRecordStopsTheBootWithItsName) {
     EXPECT_FALSE(RunUntilScene("MainMenu", 30));
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "record 'GameDatabase'"));
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "needXp"));
+}
+
+TEST_F(Boot, ASaveWithANumberBeyondAnyRangeIsSetAsideAndTheBootGoesOn) {
+    const std::string damaged = R"({"<PlayerResourceData>k__BackingField":{"CoinCount":1e999}})";
+    std::filesystem::create_directories(SaveFile().parent_path());
+    std::ofstream(SaveFile()) << damaged;
+    StartGame();
+    ASSERT_TRUE(RunUntilScene("MainMenu")) << "the boot stalled on the damaged save";
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "is damaged"));
+    EXPECT_EQ(Root().Resolve<GameData>().PlayerResourceData().CoinCount, 0.f);
+    bool keptAside = false;
+    for (const auto& entry : std::filesystem::directory_iterator(SaveFile().parent_path()))
+        keptAside = keptAside || (entry.path() != SaveFile() && ReadAll(entry.path()) == damaged);
+    EXPECT_TRUE(keptAside) << "the damaged file is kept beside the save";
 }
 
 TEST_F(Boot, AStartLevelGoesStraightIntoThatLevel) {

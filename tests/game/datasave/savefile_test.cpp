@@ -119,6 +119,7 @@ TEST_F(SaveFile, DamagedFilesApplyNothingAndAreKeptAside) {
         R"({"<PlayerProgressData>k__BackingField":{"Level":3,"LevelInfos":[{"Level":0,"IsOpen":1}]}})",
         R"({"<PlayerProgressData>k__BackingField":{"Level":99999999999}})",
         R"({"<TutorialData>k__BackingField":null})",
+        R"({"<PlayerResourceData>k__BackingField":{"CoinCount":1e999}})",
     };
     for (const std::string& text : cases) {
         GameData data;
