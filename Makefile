@@ -23,7 +23,9 @@ configure:
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: deps build
+# Builds only the game itself, not the tests and benchmarks.
+run: deps configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target clawdrop
 	$(BUILD_DIR)/clawdrop $(ARGS)
 
 test: deps build

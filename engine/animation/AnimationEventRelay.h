@@ -23,7 +23,6 @@ public:
     // Called by the Animator; runs the callbacks of this name in registration order. Returns
     // whether any ran.
     virtual bool OnAnimationEvent(const AnimationEvent& event);
-    std::string TypeName() const override { return "AnimationEventRelay"; }
 
 private:
     struct Entry {

@@ -46,7 +46,6 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDestroy() override;
-    std::string TypeName() const override { return "Animator"; }
 
 private:
     friend class AnimationGraph;

@@ -11,15 +11,19 @@ struct Tables {
     std::unordered_map<std::string, ComponentRegistry::Entry> byName;
     std::unordered_map<std::type_index, std::string> nameOfType;
 };
-// Built on first use: registrations run during static initialisation in any order.
-Tables& GetTables() {
+Tables& RawTables() {
     static Tables tables;
     return tables;
+}
+// Look-ups see the engine's own components without each program registering them.
+Tables& GetTables() {
+    [[maybe_unused]] static const bool engineRegistered = (RegisterEngineComponents(), true);
+    return RawTables();
 }
 }  // namespace
 
 bool ComponentRegistry::Add(Entry entry) {
-    Tables& tables = GetTables();
+    Tables& tables = RawTables();
     auto existing = tables.byName.find(entry.name);
     if (existing != tables.byName.end()) {
         if (existing->second.type != entry.type)

@@ -14,7 +14,10 @@ namespace Engine {
 
 // Component types that templates and scenes name. Each registers once, beside its own code:
 //     ENGINE_REGISTER_COMPONENT(Mover, "Mover");
-// and its VisitFields (if it has one) lists the fields content may set.
+// (the type's own name, inside its namespace) and its VisitFields (if it has one) lists the
+// fields content may set. The line defines a registration function; the build lists every
+// such line of a library and calls them all from the library's one entry point
+// (RegisterEngineComponents for the engine), so nothing relies on static initialisation.
 class ComponentRegistry {
 public:
     struct Entry {
@@ -49,6 +52,7 @@ public:
         });
     }
 
+    // The engine's own components are registered before the first look-up.
     static const Entry* Find(const std::string& name);
     static const Entry* Find(std::type_index type);
 
@@ -56,10 +60,21 @@ private:
     static bool Add(Entry entry);
 };
 
+// The engine library's entry point: registers every engine component.
+void RegisterEngineComponents();
+
 }  // namespace Engine
 
-#define ENGINE_COMPONENT_CONCAT_(a, b) a##b
-#define ENGINE_COMPONENT_CONCAT(a, b) ENGINE_COMPONENT_CONCAT_(a, b)
-#define ENGINE_REGISTER_COMPONENT(Type, Name)                                                          \
-    [[maybe_unused]] static const bool ENGINE_COMPONENT_CONCAT(engineComponentType_, __COUNTER__) = \
-        ::Engine::ComponentRegistry::Register<Type>(Name)
+// The build defines ENGINE_COMPONENT_LIBRARY per library, so two libraries may each have a
+// component of the same class name.
+#ifndef ENGINE_COMPONENT_LIBRARY
+#define ENGINE_COMPONENT_LIBRARY components
+#endif
+#define ENGINE_COMPONENT_FUNCTION_(library, Type) library##_component_##Type
+#define ENGINE_COMPONENT_FUNCTION(library, Type) ENGINE_COMPONENT_FUNCTION_(library, Type)
+#define ENGINE_REGISTER_COMPONENT(Type, Name)                                                    \
+    extern "C" void ENGINE_COMPONENT_FUNCTION(ENGINE_COMPONENT_LIBRARY, Type)();     \
+    extern "C" void ENGINE_COMPONENT_FUNCTION(ENGINE_COMPONENT_LIBRARY, Type)() {    \
+        ::Engine::ComponentRegistry::Register<Type>(Name);                                       \
+    }                                                                                            \
+    static_assert(true, "")

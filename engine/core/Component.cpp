@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 #include <memory>
+#include <typeindex>
 #include <typeinfo>
 
+#include "content/ComponentRegistry.h"
 #include "core/Application.h"
 #include "core/GameObject.h"
 
@@ -23,6 +25,8 @@ void Component::SetEnabled(bool enabled) {
 bool Component::IsActiveAndEnabled() const { return _enabled && !_destroyed && _owner->ActiveInHierarchy(); }
 
 std::string Component::TypeName() const {
+    if (const ComponentRegistry::Entry* entry = ComponentRegistry::Find(std::type_index(typeid(*this))))
+        return entry->name;
     const char* mangled = typeid(*this).name();
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);

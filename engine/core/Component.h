@@ -32,8 +32,9 @@ public:
     // Lower runs first within a frame phase and within a batch of creation steps;
     // a scene's scope component asks to run before everything else.
     virtual int ExecutionOrder() const { return 0; }
-    // Type name for logs; registered components report their registered name.
-    virtual std::string TypeName() const;
+    // Type name for logs: the name the component type is registered under (the class name
+    // for a type that is not registered).
+    std::string TypeName() const;
 
     virtual void Awake() {}
     virtual void OnEnable() {}

@@ -51,7 +51,6 @@ public:
     void OnDisable() override;
     void FixedUpdate() override;
     void Update() override;
-    std::string TypeName() const override { return "NavAgent"; }
 
 private:
     Vector2 CurrentPosition() const;

@@ -15,7 +15,6 @@ public:
         Collider2D::VisitFields(v);
         v("size", _size);
     }
-    std::string TypeName() const override { return "BoxCollider2D"; }
 
 private:
     Vector2 _size{1.f, 1.f};

@@ -22,7 +22,6 @@ public:
         v("size", _size);
         v("direction", _direction);
     }
-    std::string TypeName() const override { return "CapsuleCollider2D"; }
 
 private:
     Vector2 _size{0.5f, 1.f};

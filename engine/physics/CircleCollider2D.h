@@ -16,7 +16,6 @@ public:
         Collider2D::VisitFields(v);
         v("radius", _radius);
     }
-    std::string TypeName() const override { return "CircleCollider2D"; }
 
 private:
     float _radius = 0.5f;

@@ -6,7 +6,6 @@ namespace Engine {
 // Welds the two bodies at the relative pose they have when the joint is made.
 class FixedJoint2D : public Joint2D {
 public:
-    std::string TypeName() const override { return "FixedJoint2D"; }
 
 protected:
     b2Joint* CreateNative(b2World& world, const Frame& frame) override;

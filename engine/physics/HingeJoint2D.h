@@ -25,7 +25,6 @@ public:
         v("useLimits", _useLimits);
         v("limits", _limits);
     }
-    std::string TypeName() const override { return "HingeJoint2D"; }
 
     float JointAngle() const;  // degrees
     float JointSpeed() const;  // degrees per second

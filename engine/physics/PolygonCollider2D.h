@@ -19,7 +19,6 @@ public:
         Collider2D::VisitFields(v);
         v("points", _points);
     }
-    std::string TypeName() const override { return "PolygonCollider2D"; }
 
 private:
     std::vector<Vector2> _points;

@@ -91,7 +91,6 @@ public:
         v("constraints", _constraints);
         v("velocity", _velocity);
     }
-    std::string TypeName() const override { return "Rigidbody2D"; }
 
     void OnEnable() override;
     void OnDisable() override;

@@ -29,7 +29,6 @@ public:
         v("useLimits", _useLimits);
         v("limits", _limits);
     }
-    std::string TypeName() const override { return "SliderJoint2D"; }
 
     float JointTranslation() const;
     float JointSpeed() const;

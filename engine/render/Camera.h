@@ -98,7 +98,6 @@ public:
         v("cullingMask", cullingMask);
         v("rect", rect);
     }
-    std::string TypeName() const override { return "Camera"; }
 
     void OnEnable() override;
     void OnDisable() override;

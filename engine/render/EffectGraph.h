@@ -121,7 +121,6 @@ public:
         v("simulationSpace", simulationSpace);
         v("useUnscaledTime", useUnscaledTime);
     }
-    std::string TypeName() const override { return "EffectGraph"; }
 
     void Awake() override;
     void OnEnable() override;

@@ -21,7 +21,6 @@ public:
         v("intensity", intensity);
         v("color", color);
     }
-    std::string TypeName() const override { return "Light2D"; }
 
     void OnEnable() override;
     void OnDisable() override;

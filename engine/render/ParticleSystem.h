@@ -142,7 +142,6 @@ public:
         v("blendMode", blendMode);
         v("sparkStretch", sparkStretch);
     }
-    std::string TypeName() const override { return "ParticleSystem"; }
 
     void Awake() override;
     void OnEnable() override;

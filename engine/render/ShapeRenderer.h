@@ -112,7 +112,6 @@ public:
         v("tileShapes", tileShapes);
         v("details", details);
     }
-    std::string TypeName() const override { return "ShapeRenderer"; }
 
     bool WorldBounds(Vector2& min, Vector2& max) const override;
     void Render(RenderContext& context) override;

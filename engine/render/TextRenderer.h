@@ -42,7 +42,6 @@ public:
         v("lineSpacing", lineSpacing);
         v("wrapWidth", wrapWidth);
     }
-    std::string TypeName() const override { return "TextRenderer"; }
 
     bool WorldBounds(Vector2& min, Vector2& max) const override;
     void Render(RenderContext& context) override;

@@ -27,7 +27,6 @@ public:
     UIDocument() = default;
     explicit UIDocument(std::shared_ptr<const VisualTreeAsset> source, std::shared_ptr<PanelSettings> settings = nullptr);
 
-    std::string TypeName() const override { return "UIDocument"; }
 
     // Replaces the document's content with a fresh clone of source.
     void SetSourceAsset(std::shared_ptr<const VisualTreeAsset> source);

@@ -18,6 +18,7 @@
 
 void RegisterGameTypes() {
     Gameplay::SO::GameRecords::RegisterKinds();
+    RegisterGameComponents();
     using Engine::ComponentRegistry;
     ComponentRegistry::Register<ApplicationLifecycle::ApplicationController>("ApplicationController");
     ComponentRegistry::Register<GamePlay::MainMenuState>("MainMenuState");

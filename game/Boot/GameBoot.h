@@ -20,6 +20,8 @@ struct GameBootOptions {
 
 // Registers the game's record kinds and components with the engine (idempotent).
 void RegisterGameTypes();
+// Every ENGINE_REGISTER_COMPONENT of the game's sources (a list the build writes); part of the above.
+void RegisterGameComponents();
 
 // Sets up the save folder and the content service, registers the built-in scene "Startup"
 // (built from content/scenes/Startup.json after the content checks pass) and, unless told not

@@ -20,7 +20,6 @@ public:
     const std::string& Text() const;
 
     bool OnAnimationEvent(const Engine::AnimationEvent& event) override;
-    std::string TypeName() const override { return "FloatingTextBehaviour"; }
 
     template <class V>
     void VisitFields(V& v) {

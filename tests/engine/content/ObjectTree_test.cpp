@@ -282,3 +282,15 @@ TEST(InstalledContent, TheBootSceneLoads) {
     EXPECT_EQ(boot->size, text.size());
     EXPECT_EQ(boot->sha256, Sha256::HexOf(text));
 }
+
+TEST(ComponentTypes, EachLibraryListsItsOwnComponentsAndTheNameComesFromTheRegistry) {
+    // An engine component is found without any program registering it, and this file's
+    // own components through the list the build wrote for this executable.
+    ASSERT_NE(ComponentRegistry::Find("Camera"), nullptr);
+    ASSERT_NE(ComponentRegistry::Find("TestMarker"), nullptr);
+    Spinner spinner;
+    EXPECT_EQ(spinner.TypeName(), "TestSpinner");
+    struct Unlisted : Component {};
+    Unlisted unlisted;
+    EXPECT_NE(unlisted.TypeName().find("Unlisted"), std::string::npos);
+}

@@ -21,7 +21,6 @@ public:
     // In the hole: discrete collision from now on, since it only settles among the items there.
     void PlaceHole(Engine::Transform* spawnPoint);
 
-    std::string TypeName() const override { return "EffectorItem"; }
 
     template <class V>
     void VisitFields(V& v) {

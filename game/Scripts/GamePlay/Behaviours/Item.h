@@ -64,7 +64,6 @@ public:
     // The injected merge queue, else the one in the item's scene (items placed without the container).
     Controllers::ItemController* GetItemController();
 
-    std::string TypeName() const override { return "Item"; }
 
     template <class V>
     void VisitFields(V& v) {

@@ -46,7 +46,6 @@ public:
     void MergeOutsource(MergableItem* otherMergeItem);
     size_t TouchingCount() const { return _mergableItems.size(); }
 
-    std::string TypeName() const override { return "MergableItem"; }
 
     template <class V>
     void VisitFields(V& v) {

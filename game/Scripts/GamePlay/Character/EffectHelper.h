@@ -17,7 +17,6 @@ public:
     void PlayHealEffect();
     void PlayGetDamageEffect();
     void PlayArmorUpEffect();
-    std::string TypeName() const override { return "EffectHelper"; }
 
     template <class V>
     void VisitFields(V& v) {

@@ -62,7 +62,6 @@ public:
     bool IsWalking() const { return _walking; }
     bool IsInAttackLoop() const { return _attacking; }
     Player* TargetPlayer() const { return _player; }
-    std::string TypeName() const override { return "Enemy"; }
 
     template <class V>
     void VisitFields(V& v) {

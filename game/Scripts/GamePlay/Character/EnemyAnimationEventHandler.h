@@ -15,7 +15,6 @@ public:
     void OnAttackEnd();
 
     bool OnAnimationEvent(const Engine::AnimationEvent& event) override;
-    std::string TypeName() const override { return "EnemyAnimationEventHandler"; }
 };
 
 }  // namespace Gameplay::Character

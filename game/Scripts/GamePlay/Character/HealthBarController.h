@@ -16,7 +16,6 @@ public:
     // fillAmount in 0..1 (clamped; a value with no number draws as 0).
     void SetFill(float fillAmount);
     float StartWidth() const { return _startWidth; }
-    std::string TypeName() const override { return "HealthBarController"; }
 
     template <class V>
     void VisitFields(V& v) {

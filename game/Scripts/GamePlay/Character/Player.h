@@ -106,7 +106,6 @@ public:
     Models::PlayerRuntimeData* RuntimeData() const { return _playerRuntimeData; }
     PlayerStatsCanvas* StatsCanvas() const { return _playerStatsCanvas.Get(); }
     bool HeardLevelWon() const { return _levelWon; }
-    std::string TypeName() const override { return "Player"; }
 
     template <class V>
     void VisitFields(V& v) {

@@ -22,7 +22,6 @@ public:
     void SkillEnd();
 
     bool OnAnimationEvent(const Engine::AnimationEvent& event) override;
-    std::string TypeName() const override { return "PlayerAnimationEventHandler"; }
 };
 
 }  // namespace Gameplay::Character

@@ -16,7 +16,6 @@ public:
     void UpdateMaxHealt(int value);
     void UpdateAttack(int value);
     void UpdateDefence(int value);
-    std::string TypeName() const override { return "PlayerStatsCanvas"; }
 
     template <class V>
     void VisitFields(V& v) {

@@ -60,7 +60,6 @@ public:
         v("scrollSpeed", scrollSpeed);
         v("wind", wind);
     }
-    std::string TypeName() const override { return "BackgroundController"; }
 
 private:
     void Publish(bool isMoving);

@@ -71,7 +71,6 @@ public:
     int MergesFailed() const { return _mergesFailed; }
     SO::ItemHolder* Catalogue() const;
 
-    std::string TypeName() const override { return "ItemController"; }
 
     template <class V>
     void VisitFields(V& v) {

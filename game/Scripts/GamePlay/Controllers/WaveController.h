@@ -94,7 +94,6 @@ public:
         v("enemySpawnPoint", enemySpawnPoint);
         v("waterObject", waterObject);
     }
-    std::string TypeName() const override { return "WaveController"; }
 
 private:
     Engine::Task<> SpawnEnemy(SO::EnemyWaveType type);

@@ -36,7 +36,6 @@ public:
     virtual void SelfLaunch(Engine::Vector3 targetPosition, float speed);
 
     Engine::Collider2D* GetCollider() const { return _collider.Get(); }
-    std::string TypeName() const override { return "ProjectTileIBase"; }
 
     template <class V>
     void VisitFields(V& v) {

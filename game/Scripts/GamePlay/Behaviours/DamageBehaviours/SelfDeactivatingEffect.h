@@ -15,7 +15,6 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-    std::string TypeName() const override { return "SelfDeactivatingEffect"; }
 
     template <class V>
     void VisitFields(V& v) {

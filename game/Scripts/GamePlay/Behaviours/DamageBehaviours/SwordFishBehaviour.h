@@ -13,7 +13,6 @@ public:
     void OnLaunched() override;
     void OnHitDamageable(Character::IDamageable* damageable) override;
     void SelfLaunch(Engine::Vector3 targetPosition, float speed) override;
-    std::string TypeName() const override { return "SwordFishBehaviour"; }
 
     template <class V>
     void VisitFields(V& v) {

@@ -11,7 +11,6 @@ public:
     void Awake() override;
     Engine::Task<> Execute(std::vector<IEffectable*>& effectableItems, Engine::Vector3 spawnPosition) override;
 
-    std::string TypeName() const override { return "Adder"; }
 
     template <class V>
     void VisitFields(V& v) {

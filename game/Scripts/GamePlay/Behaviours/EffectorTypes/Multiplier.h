@@ -12,7 +12,6 @@ public:
     void Awake() override;
     Engine::Task<> Execute(std::vector<IEffectable*>& effectableItems, Engine::Vector3 spawnPosition) override;
 
-    std::string TypeName() const override { return "Multiplier"; }
 
     template <class V>
     void VisitFields(V& v) {

@@ -7,7 +7,6 @@ namespace Gameplay::Behaviours {
 class AttackItem : public MergableItem {
 public:
     void Awake() override;
-    std::string TypeName() const override { return "AttackItem"; }
 };
 
 }  // namespace Gameplay::Behaviours

@@ -7,7 +7,6 @@ namespace Gameplay::Behaviours {
 class DefItem : public MergableItem {
 public:
     void Awake() override;
-    std::string TypeName() const override { return "DefItem"; }
 };
 
 }  // namespace Gameplay::Behaviours

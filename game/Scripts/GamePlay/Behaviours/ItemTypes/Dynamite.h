@@ -7,7 +7,6 @@ namespace Gameplay::Behaviours {
 class Dynamite : public MergableItem {
 public:
     void Awake() override;
-    std::string TypeName() const override { return "Dynamite"; }
 };
 
 }  // namespace Gameplay::Behaviours

@@ -13,7 +13,6 @@ public:
     int ItemLevel() const override { return _itemLevel; }
 
     void Awake() override;
-    std::string TypeName() const override { return "EmtyItem"; }
 
 private:
     int _itemLevel = 0;

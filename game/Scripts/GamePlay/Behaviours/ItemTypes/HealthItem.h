@@ -7,7 +7,6 @@ namespace Gameplay::Behaviours {
 class HealthItem : public MergableItem {
 public:
     void Awake() override;
-    std::string TypeName() const override { return "HealthItem"; }
 };
 
 }  // namespace Gameplay::Behaviours

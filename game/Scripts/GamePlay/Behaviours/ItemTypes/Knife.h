@@ -7,7 +7,6 @@ namespace Gameplay::Behaviours {
 class Knife : public MergableItem {
 public:
     void Awake() override;
-    std::string TypeName() const override { return "Knife"; }
 };
 
 }  // namespace Gameplay::Behaviours

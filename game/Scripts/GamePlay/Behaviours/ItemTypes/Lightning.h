@@ -7,7 +7,6 @@ namespace Gameplay::Behaviours {
 class Lightning : public MergableItem {
 public:
     void Awake() override;
-    std::string TypeName() const override { return "Lightning"; }
 };
 
 }  // namespace Gameplay::Behaviours

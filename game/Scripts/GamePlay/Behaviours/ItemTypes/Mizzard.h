@@ -10,7 +10,6 @@ public:
     Behaviours::ItemType type = Behaviours::ItemType::Mizzard;
 
     void Awake() override;
-    std::string TypeName() const override { return "Mizzard"; }
 
     template <class V>
     void VisitFields(V& v) {

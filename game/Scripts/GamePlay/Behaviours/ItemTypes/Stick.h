@@ -7,7 +7,6 @@ namespace Gameplay::Behaviours {
 class Stick : public MergableItem {
 public:
     void Awake() override;
-    std::string TypeName() const override { return "Stick"; }
 };
 
 }  // namespace Gameplay::Behaviours

@@ -30,7 +30,6 @@ public:
     float Damage() const { return _damage; }
     float MaxLifetime() const { return _maxLifetime; }
     Character::CharacterType TargetType() const { return _targetType; }
-    std::string TypeName() const override { return "Bullet"; }
 
     template <class V>
     void VisitFields(V& v) {

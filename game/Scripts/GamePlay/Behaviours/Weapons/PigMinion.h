@@ -18,7 +18,6 @@ public:
     // Flies the way it was placed, for four seconds at most.
     void Initialize(float damage, Character::CharacterType targetType);
     void GiveDamage(Character::IDamageable* target) override;
-    std::string TypeName() const override { return "PigMinion"; }
 
     template <class V>
     void VisitFields(V& v) {

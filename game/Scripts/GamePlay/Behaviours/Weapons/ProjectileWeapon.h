@@ -17,7 +17,6 @@ public:
 
     void OnAttackStart() override;
     void OnAttack(Character::IDamageable* target, float damage) override;
-    std::string TypeName() const override { return "ProjectileWeapon"; }
 
     template <class V>
     void VisitFields(V& v) {

@@ -10,7 +10,6 @@ public:
         _maxLifetime = 1.f;
         Launch(damage, targetType);
     }
-    std::string TypeName() const override { return "SnakeKnife"; }
 };
 
 }  // namespace Gameplay::Behaviours

@@ -11,7 +11,6 @@ public:
 
     void OnAttackStart() override;
     void OnAttack(Character::IDamageable* target, float damage) override;
-    std::string TypeName() const override { return "SwordWeapon"; }
 
     template <class V>
     void VisitFields(V& v) {

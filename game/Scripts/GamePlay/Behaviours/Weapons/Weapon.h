@@ -26,7 +26,6 @@ public:
     void SetVisiable(bool b);
 
     Character::CharacterType TargetType() const { return targetType; }
-    std::string TypeName() const override { return "Weapon"; }
 
     template <class V>
     void VisitFields(V& v) {
