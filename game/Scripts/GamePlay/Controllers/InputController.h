@@ -57,7 +57,6 @@ public:
     void OnTouchMoved(Engine::InputAction& action);
     void OnTouchEnded(Engine::InputAction& action);
 
-    std::string TypeName() const override { return "InputController"; }
 
     template <class V>
     void VisitFields(V& v) {
