@@ -30,9 +30,10 @@ struct NodeFields {
         v("active", active);
         v("layer", layer);
         v("tag", tag);
-        v("position", position);
-        v("rotation", rotation);
-        v("scale", scale);
+        // Bounded so that no placement can carry the colliders below it out of float range.
+        v("position", position, FieldRange{-1e6, 1e6});
+        v("rotation", rotation, FieldRange{-1e7, 1e7});
+        v("scale", scale, FieldRange{-1e3, 1e3});
     }
 };
 

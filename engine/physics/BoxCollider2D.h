@@ -13,7 +13,7 @@ public:
     template <class V>
     void VisitFields(V& v) {
         Collider2D::VisitFields(v);
-        v("size", _size);
+        v("size", _size, PhysicsLimits::Extent);
     }
 
 private:

@@ -19,7 +19,7 @@ public:
     template <class V>
     void VisitFields(V& v) {
         Collider2D::VisitFields(v);
-        v("size", _size);
+        v("size", _size, PhysicsLimits::Extent);
         v("direction", _direction);
     }
 

@@ -14,7 +14,7 @@ public:
     template <class V>
     void VisitFields(V& v) {
         Collider2D::VisitFields(v);
-        v("radius", _radius);
+        v("radius", _radius, PhysicsLimits::Extent);
     }
 
 private:

@@ -55,10 +55,10 @@ public:
     // Content fields, read before the collider enters the world.
     template <class V>
     void VisitFields(V& v) {
-        v("offset", _offset);
+        v("offset", _offset, PhysicsLimits::Length);
         v("isTrigger", _isTrigger);
-        v("friction", _friction);
-        v("bounciness", _bounciness);
+        v("friction", _friction, PhysicsLimits::Material);
+        v("bounciness", _bounciness, PhysicsLimits::Material);
     }
 
     // The outline in the object's space, scaled by the given (lossy) scale.

@@ -46,8 +46,8 @@ public:
     void VisitFields(V& v) {
         v("connectedBody", _connected);
         v("enableCollision", _enableCollision);
-        v("anchor", _anchor);
-        v("connectedAnchor", _connectedAnchor);
+        v("anchor", _anchor, PhysicsLimits::Length);
+        v("connectedAnchor", _connectedAnchor, PhysicsLimits::Length);
         v("autoConfigureConnectedAnchor", _autoConfigure);
     }
 

@@ -2,10 +2,26 @@
 #include <cstdint>
 
 #include "core/Math.h"
+#include "serialization/FieldRange.h"
 
 namespace Engine {
 
 // One world unit is one metre; angles are degrees everywhere in this API.
+
+// The values authored physics fields may take: generous for a world measured in metres, and
+// small enough that nothing built from them overflows Box2D's float arithmetic.
+namespace PhysicsLimits {
+inline constexpr FieldRange Length{-1e4, 1e4};      // offsets, anchors, outline points, slider limits
+inline constexpr FieldRange Extent{0.0, 1e4};       // sizes and radii
+inline constexpr FieldRange Mass{0.0, 1e6};
+inline constexpr FieldRange Scale{-1e3, 1e3};        // gravity scale
+inline constexpr FieldRange Damping{0.0, 1e6};      // drag
+inline constexpr FieldRange Speed{-1e5, 1e5};       // units per second
+inline constexpr FieldRange Material{0.0, 1e3};     // friction, bounciness
+inline constexpr FieldRange Angle{-1e6, 1e6};       // degrees
+inline constexpr FieldRange MotorSpeed{-1e7, 1e7};  // degrees or units per second
+inline constexpr FieldRange MotorForce{0.0, 1e12};  // torque or force limit
+}  // namespace PhysicsLimits
 
 enum class RigidbodyType2D { Dynamic, Kinematic, Static };
 enum class CollisionDetectionMode2D { Discrete, Continuous };
@@ -79,18 +95,18 @@ struct JointTranslationLimits2D {
 // Content field lists of the value types above.
 template <class V>
 void VisitFields(V& v, JointMotor2D& value) {
-    v("motorSpeed", value.motorSpeed);
-    v("maxMotorTorque", value.maxMotorTorque);
+    v("motorSpeed", value.motorSpeed, PhysicsLimits::MotorSpeed);
+    v("maxMotorTorque", value.maxMotorTorque, PhysicsLimits::MotorForce);
 }
 template <class V>
 void VisitFields(V& v, JointAngleLimits2D& value) {
-    v("min", value.min);
-    v("max", value.max);
+    v("min", value.min, PhysicsLimits::Angle);
+    v("max", value.max, PhysicsLimits::Angle);
 }
 template <class V>
 void VisitFields(V& v, JointTranslationLimits2D& value) {
-    v("min", value.min);
-    v("max", value.max);
+    v("min", value.min, PhysicsLimits::Length);
+    v("max", value.max, PhysicsLimits::Length);
 }
 
 }  // namespace Engine

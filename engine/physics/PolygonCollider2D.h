@@ -17,7 +17,7 @@ public:
     template <class V>
     void VisitFields(V& v) {
         Collider2D::VisitFields(v);
-        v("points", _points);
+        v("points", _points, PhysicsLimits::Length);
     }
 
 private:

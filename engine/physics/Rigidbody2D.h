@@ -83,13 +83,13 @@ public:
     void VisitFields(V& v) {
         v("bodyType", _type);
         v("simulated", _simulated);
-        v("mass", _mass);
-        v("gravityScale", _gravityScale);
-        v("drag", _drag);
-        v("angularDrag", _angularDrag);
+        v("mass", _mass, PhysicsLimits::Mass);
+        v("gravityScale", _gravityScale, PhysicsLimits::Scale);
+        v("drag", _drag, PhysicsLimits::Damping);
+        v("angularDrag", _angularDrag, PhysicsLimits::Damping);
         v("collisionDetection", _collisionDetection);
         v("constraints", _constraints);
-        v("velocity", _velocity);
+        v("velocity", _velocity, PhysicsLimits::Speed);
     }
 
     void OnEnable() override;

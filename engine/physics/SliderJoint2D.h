@@ -23,7 +23,7 @@ public:
     template <class V>
     void VisitFields(V& v) {
         Joint2D::VisitFields(v);
-        v("angle", _angle);
+        v("angle", _angle, PhysicsLimits::Angle);
         v("useMotor", _useMotor);
         v("motor", _motor);
         v("useLimits", _useLimits);

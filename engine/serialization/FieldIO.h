@@ -17,6 +17,7 @@
 #include "core/GameObject.h"
 #include "core/Math.h"
 #include "core/Object.h"
+#include "serialization/FieldRange.h"
 #include "serialization/Json.h"
 #include "serialization/ReadState.h"
 #include "serialization/RecordRef.h"
@@ -27,7 +28,8 @@
 // How each field type is written to and read from JSON. A type declares its fields once:
 //     template <class V> void VisitFields(V& v) { v("damage", damage); v("speed", speed); }
 // (or a free `template <class V> void VisitFields(V& v, Type& t)` beside the type), and that one
-// list drives writing (keys in visit order), checking and reading.
+// list drives writing (keys in visit order), checking and reading. A number field may name the
+// range authored values must keep: v("radius", radius, FieldRange{0, 100}).
 //
 // Read(json, value, state) never changes value while state.Applying() is false: the checking
 // pass and the applying pass walk the same code, so what the check accepts the apply can do.
@@ -64,6 +66,8 @@ namespace SerializationDetail {
 struct VisitProbe {
     template <class F>
     void operator()(const char*, F&) {}
+    template <class F>
+    void operator()(const char*, F&, const FieldRange&) {}
 };
 }  // namespace SerializationDetail
 
@@ -125,6 +129,10 @@ struct WriteVisitor {
     void operator()(const std::string& key, F& field) {
         (*this)(key.c_str(), field);
     }
+    template <class F>
+    void operator()(const char* key, F& field, const FieldRange&) {
+        (*this)(key, field);
+    }
 };
 
 struct ReadVisitor {
@@ -141,6 +149,14 @@ struct ReadVisitor {
     template <class F>
     void operator()(const std::string& key, F& field) {
         (*this)(key.c_str(), field);
+    }
+    template <class F>
+    void operator()(const char* key, F& field, const FieldRange& range) {
+        auto it = in.find(key);
+        if (it == in.end()) return;
+        ReadState::Scope scope(state, std::string_view(it.key()));
+        CheckFieldRange(*it, range, state);
+        FieldIO<F>::Read(*it, field, state);
     }
 };
 
