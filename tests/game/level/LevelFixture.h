@@ -26,6 +26,7 @@
 #include "Scripts/GamePlay/SO/ItemHolder.h"
 #include "Scripts/GamePlay/SO/WaveData.h"
 #include "Scripts/GamePlay/SO/WaveDataHolder.h"
+#include "Scripts/GamePlay/UI/GameplayUIMediator.h"
 #include "bus/MessageBus.h"
 #include "content/ContentService.h"
 #include "core/Application.h"
@@ -90,6 +91,7 @@ struct LevelWorld {
     Gameplay::Controllers::LevelPlaySetup setup;
     Gameplay::Models::PlayerRuntimeData runtime;
     FakeBanner* banner = nullptr;
+    Gameplay::UI::GameplayUIMediator* mediator = nullptr;
 };
 
 class LevelScope : public Engine::LifetimeScope {
@@ -120,6 +122,7 @@ protected:
         builder.RegisterComponentInHierarchy<Game::Reusable::ObjectPool>();
         if (world->banner)
             builder.RegisterInstance(*world->banner).As<Gameplay::Controllers::ISectionBanner>();
+        if (world->mediator) builder.RegisterInstance(*world->mediator).As<Gameplay::UI::GameplayUIMediator>();
         world->setup.Register(builder);
     }
 };

@@ -2,13 +2,20 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 
 #include "Scripts/GamePlay/SO/Bindings.h"
 #include "Scripts/GamePlay/SO/GameDatabase.h"
 #include "Scripts/GamePlay/SO/GameRecords.h"
 #include "Scripts/GamePlay/SO/ItemHolder.h"
 #include "Scripts/GamePlay/SO/LootHolder.h"
+#include "Scripts/GamePlay/Models/PlayerRuntimeData.h"
+#include "Scripts/GamePlay/SO/PerkAction/BasicActions/HealthPerkAction.h"
+#include "Scripts/GamePlay/SO/PerkAction/PoolItemAddActions/AddItemPerkAction.h"
+#include "Scripts/GamePlay/SO/PerkGroupHolder.h"
 #include "core/Log.h"
+#include "serialization/Json.h"
 #include "serialization/RecordDatabase.h"
 #include "serialization/SerializationError.h"
 
@@ -50,6 +57,39 @@ TEST_F(Records, AuthoredContentPassesItsChecks) {
     EXPECT_GE(database->waveData.Waves.size(), 5u);
     EXPECT_EQ(database->LevelVisualData().LevelCount(), static_cast<int>(database->waveData.Waves.size()));
     EXPECT_NO_THROW(db.Get<Bindings>("Bindings"));
+}
+
+// Every threshold can always offer something, one group shows all seven kinds, and every card
+// reads as authored with its numbers filled in.
+TEST_F(Records, AuthoredPerkGroupsAlwaysOfferAPerkAndTheirCardsFillEveryItem) {
+    Gameplay::Models::PlayerRuntimeData stats;
+    stats.CoolDown = 2.5f;
+    stats.Armor = 1.f;
+    stats.ClawSize = 1.f;
+    stats.TentacleCount = 1;
+    size_t mostKinds = 0;
+    for (const auto& group : db.All<PerkGroupHolder>()) {
+        SCOPED_TRACE(group->Id());
+        std::set<std::string> kinds;
+        bool alwaysValid = false;
+        for (const auto& ref : group->PerkActions) {
+            PerkAction* perk = ref.Get();
+            ASSERT_NE(perk, nullptr) << ref.Id();
+            kinds.insert(typeid(*perk).name());
+            alwaysValid = alwaysValid || dynamic_cast<BasicActions::HealthPerkAction*>(perk) ||
+                          dynamic_cast<AddItemPerkAction*>(perk);
+            perk->Initialize(stats);
+            const std::string text = perk->PerkInfo();
+            EXPECT_FALSE(text.empty()) << perk->Id();
+            EXPECT_EQ(text.find('{'), std::string::npos) << perk->Id() << ": " << text;
+            ASSERT_NE(perk->PerkViewInfo.Get(), nullptr) << perk->Id();
+            EXPECT_FALSE(perk->PerkViewInfo->name.empty()) << perk->Id();
+        }
+        EXPECT_TRUE(alwaysValid) << "a heal or an add-item perk";
+        EXPECT_FALSE(group->GetRandomPerks(stats, 3).empty());
+        mostKinds = std::max(mostKinds, kinds.size());
+    }
+    EXPECT_EQ(mostKinds, 7u);
 }
 
 TEST_F(Records, LevelLookupsClampPastTheEnd) {
@@ -134,6 +174,13 @@ TEST(RecordLookups, LevelNames) {
 TEST(ContentChecks, FaultsNameTheRecordAndTheField) {
     GameRecords::RegisterKinds();
     const std::string wave = R"("waterLevelInfo": {"waterLevel": 0.5, "animTime": 1})";
+    // The authored database with one level's thresholds changed.
+    const auto database = [](const std::function<void(Engine::Json&)>& change) {
+        std::ifstream in(kRecords / "GameDatabase.json");
+        Engine::Json json = Engine::Json::parse(in);
+        change(json);
+        return json.dump();
+    };
     struct Case {
         std::string file;
         std::string text;
@@ -157,6 +204,16 @@ TEST(ContentChecks, FaultsNameTheRecordAndTheField) {
         {"perks/Perk_ToClaw.json",
          R"({"id": "Perk_ToClaw", "type": "ClawPerkAction", "PerkViewInfo": "Look_ToClaw", "targetClawType": 0})",
          "targetClawType"},
+        {"GameDatabase.json", database([](Engine::Json& j) { j["waveData"]["Waves"][1]["PerkByXps"][2]["needXp"] = 0; }),
+         "waveData.Waves[1].PerkByXps[2].needXp"},
+        {"GameDatabase.json", database([](Engine::Json& j) { j["waveData"]["Waves"][0]["PerkByXps"] = Engine::Json::array(); }),
+         "waveData.Waves[0].PerkByXps"},
+        {"perks/Perk_Heal_20.json", R"({"id": "Perk_Heal_20", "type": "HealthPerkAction", "healthAmount": 20})",
+         "PerkViewInfo"},
+        {"perks/Perk_Items_Attack.json",
+         R"({"id": "Perk_Items_Attack", "type": "AddItemPerkAction", "PerkViewInfo": "Look_AddItem",
+             "itemTypeToAdd": 6, "itemCountToAdd": 2, "level": 5})",
+         "itemTypeToAdd"},
         {"loot/Loot_Lvl1_Boss.json", R"({"id": "Loot_Lvl1_Boss", "type": "LootHolder", "LootItems": [
              {"itemType": 1, "count": 0, "level": 0}]})",
          "LootItems[0].count"},

@@ -6,6 +6,7 @@
 #include "Scripts/Utils/CultureInfo.h"
 #include "Scripts/Utils/Extensions.h"
 #include "Scripts/Utils/NumberFormat.h"
+#include "Scripts/Utils/TextFormat.h"
 
 using Utils::CultureInfo;
 using Utils::Extensions;
@@ -90,6 +91,30 @@ TEST(NumberFormat, GeneralTextHasAtMostSevenDigits) {
 }
 
 TEST(NumberFormat, RejectsUnknownFormats) { EXPECT_THROW(NumberFormat::ToString(1.f, "N2"), std::invalid_argument); }
+
+// Authored texts reach the player, so a mistake in one shows as written instead of failing.
+TEST(TextFormat, FillsPlainIndicesAndLeavesEverythingElseAsWritten) {
+    const std::vector<std::string> two{"A", "B"};
+    const struct {
+        const char* format;
+        const char* expected;
+    } cases[] = {
+        {"{0} to {1}", "A to B"},
+        {"{1}{0}{1}", "BAB"},
+        {"{2} stays", "{2} stays"},
+        {"{x} {} { 0}", "{x} {} { 0}"},
+        {"{0:F1} {0,5}", "{0:F1} {0,5}"},
+        {"{{0}} is {0}", "{0} is A"},
+        {"}} and {{", "} and {"},
+        {"open { and {0", "open { and {0"},
+        {"a}b", "a}b"},
+        {"{99999999999999999999999}", "{99999999999999999999999}"},
+        {"{000}", "A"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utils::TextFormat::Format(c.format, two), c.expected) << c.format;
+    EXPECT_EQ(Utils::TextFormat::Format("{0}", {}), "{0}");
+}
 
 TEST(ColorText, RoundsHalfToEvenAndClamps) {
     struct Case {
