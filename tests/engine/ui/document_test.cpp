@@ -7,6 +7,7 @@
 #include "UiFixture.h"
 #include "core/GameObject.h"
 #include "core/Log.h"
+#include "engine/serialization/TestFiles.h"
 #include "ui/BoolField.h"
 #include "ui/Button.h"
 #include "ui/ElementFactory.h"
@@ -128,6 +129,43 @@ TEST_F(UiDocumentTest, ErrorsNameTheFileAndLine) {
     LogCapture log;
     VisualTreeAsset::Parse("<UI>\n<Label text=\"a\" colour=\"red\"/></UI>", "doc.xml");
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "doc.xml:2: <Label> has no attribute 'colour'"));
+}
+
+TEST_F(UiDocumentTest, DocumentsNestingBeyondTheBoundAreRefusedNamingTheFile) {
+    auto nested = [](int levels, const std::string& inner = "") {
+        std::string xml = "<UI>";
+        for (int i = 0; i < levels; ++i) xml += "<VisualElement>";
+        xml += inner;
+        for (int i = 0; i < levels; ++i) xml += "</VisualElement>";
+        return xml + "</UI>";
+    };
+    for (int levels : {VisualTreeAsset::kMaxDepth + 1, 5000, 100000}) {
+        try {
+            VisualTreeAsset::Parse(nested(levels), "deep.xml");
+            ADD_FAILURE() << levels << " levels were taken";
+        } catch (const UIDocumentError& e) {
+            EXPECT_NE(std::string(e.what()).find("deep.xml:1: elements nest deeper than"), std::string::npos) << e.what();
+        }
+    }
+    auto deepest = VisualTreeAsset::Parse(nested(VisualTreeAsset::kMaxDepth), "deep.xml");
+    deepest->CloneTree(Root());
+    Frames();
+
+    // A template counts with the elements around its instance.
+    TestFiles::TempDir content;
+    TestFiles::Write(content / "ui/half.xml", nested(VisualTreeAsset::kMaxDepth / 2 + 1));
+    app.GetService<ContentService>().Configure({content.Path(), "", content / "data"});
+    VisualTreeAsset::Parse("<UI><Template name=\"Half\" src=\"half.xml\"/>" +
+                               nested(VisualTreeAsset::kMaxDepth / 2 - 2, "<Instance template=\"Half\"/>").substr(4),
+                           "ui/outer.xml", "ui");
+    try {
+        VisualTreeAsset::Parse("<UI><Template name=\"Half\" src=\"half.xml\"/>" +
+                                   nested(VisualTreeAsset::kMaxDepth / 2, "<Instance template=\"Half\"/>").substr(4),
+                               "ui/outer.xml", "ui");
+        ADD_FAILURE() << "the template nested past the bound";
+    } catch (const UIDocumentError& e) {
+        EXPECT_NE(std::string(e.what()).find("ui/outer.xml:1: template 'Half' nests"), std::string::npos) << e.what();
+    }
 }
 
 TEST_F(UiDocumentTest, LoadsFilesWithStyleSheetsTemplatesAndBuiltInElements) {
