@@ -22,6 +22,7 @@
 #include "core/GameObject.h"
 #include "core/Log.h"
 #include "physics/Rigidbody2D.h"
+#include "serialization/TraceLog.h"
 #include "tasks/Awaitables.h"
 #include "tween/Tween.h"
 
@@ -116,6 +117,7 @@ void LootController::HandleXp(SO::LootHolder& lootHolder, Engine::Vector3 transf
     _xpEarned += lootHolder.xp;
     const SO::PerkByXp& target = _perkByXps[static_cast<size_t>(_targetIndex)];
     _bindings->UpdatePerkProgress(static_cast<float>(_crrXp) / static_cast<float>(target.needXp));
+    ENGINE_TRACE("xp", {{"gained", lootHolder.xp}, {"xp", _crrXp}, {"needXp", target.needXp}});
     // No offer while the perk screen is open, nor before its first hide at level start.
     if (_taskHolder->PerkScreenStatus == Engine::TaskStatus::Pending) return;
     if (_crrXp < target.needXp) return;
@@ -135,6 +137,9 @@ void LootController::OfferPerks() {
     UI::InGameView::PerkView* view = mediator ? mediator->PerkView() : nullptr;
     // With nothing to offer (or nothing to offer it on) the game goes on unpaused; the bar still
     // restarts and the next threshold applies.
+    Engine::Json ids = Engine::Json::array();
+    for (SO::PerkAction* perk : perks) ids.push_back(perk->Id());
+    ENGINE_TRACE("perkOffer", {{"threshold", _targetIndex}, {"perks", ids}, {"shown", !perks.empty() && view}});
     if (perks.empty() || !view) return;
     ++_offersMade;
     view->CreatePerks(perks);
@@ -172,6 +177,7 @@ void LootController::PayCoins(int coinCount) {
     _playerResource->CoinCount += static_cast<float>(coinCount);
     _coinsEarned += coinCount;
     _bindings->UpdateCoinCount(GamePlay::GameplayState::CoinsForHub(_playerResource->CoinCount));
+    ENGINE_TRACE("coins", {{"added", coinCount}, {"coinCount", _playerResource->CoinCount}, {"levelOver", _isGameOver}});
 }
 
 void LootController::PayCoinsInFlight() {

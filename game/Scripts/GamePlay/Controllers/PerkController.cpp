@@ -12,6 +12,7 @@
 #include "Scripts/GamePlay/SO/ItemHolder.h"
 #include "Scripts/GamePlay/SO/PerkAction.h"
 #include "core/Log.h"
+#include "serialization/TraceLog.h"
 #include "tasks/Awaitables.h"
 
 namespace Gameplay::Controllers {
@@ -28,6 +29,7 @@ void PerkController::Inject(Engine::IObjectResolver& resolver) {
 void PerkController::OnPerkSelected(SO::PerkAction* perkAction) {
     if (!perkAction) return;
     ++_selectionsStarted;
+    ENGINE_TRACE("perkPick", {{"perk", perkAction->Id()}});
     ExecuteSelection(perkAction).Forget();
 }
 
@@ -40,6 +42,7 @@ Engine::Task<> PerkController::ExecuteSelection(SO::PerkAction* perkAction) {
     Engine::Task<> run = perkAction->Execute(*this);
     co_await run;
     ++_perksExecuted;
+    ENGINE_TRACE("perkApplied", {{"perk", perkAction->Id()}});
 }
 
 Engine::Task<> PerkController::CreateItem(Behaviours::ItemType itemType, int count, int level) {
