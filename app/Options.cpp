@@ -21,7 +21,7 @@ T ParseNumber(std::string_view flag, std::string_view text) {
 const char* UsageText() {
     return "usage: clawdrop [--headless] [--frames N | --seconds S] [--seed N] [--data-dir DIR]\n"
            "                [--content URL] [--touch-script FILE] [--screenshot FILE[@FRAME]]\n"
-           "                [--level N] [--trace FILE] [--help] [--version]\n"
+           "                [--level N] [--trace FILE] [--window WxH] [--help] [--version]\n"
            "\n"
            "  --headless          run without a window on a fixed 1/60 s clock (also when there is no display)\n"
            "  --frames N          stop after N frames\n"
@@ -32,7 +32,9 @@ const char* UsageText() {
            "  --touch-script FILE replay timed touches from a JSON file\n"
            "  --screenshot F[@N]  write a PNG of frame N (default: the last frame)\n"
            "  --level N           go straight into level N (0-based)\n"
-           "  --trace FILE        write the game's events to FILE, one JSON object a line\n";
+           "  --trace FILE        write the game's events to FILE, one JSON object a line\n"
+
+           "  --window WxH        window size in pixels (headless: the frame size), 540x960 by default\n";
 }
 
 Options ParseOptions(int argc, char** argv) {
@@ -66,6 +68,14 @@ Options ParseOptions(int argc, char** argv) {
             int n = ParseNumber<int>(a, value());
             if (n < 0) throw std::invalid_argument("--level must not be negative");
             o.level = n;
+        } else if (a == "--window") {
+            std::string_view v = value();
+            auto x = v.find('x');
+            if (x == std::string_view::npos) throw std::invalid_argument("--window needs WxH, got \"" + std::string(v) + "\"");
+            o.windowWidth = ParseNumber<int>(a, v.substr(0, x));
+            o.windowHeight = ParseNumber<int>(a, v.substr(x + 1));
+            if (o.windowWidth < 1 || o.windowHeight < 1 || o.windowWidth > 8192 || o.windowHeight > 8192)
+                throw std::invalid_argument("--window sizes must be between 1 and 8192");
         } else if (a == "--screenshot") {
             std::string v(value());
             auto at = v.rfind('@');

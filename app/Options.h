@@ -18,6 +18,8 @@ struct Options {
     std::string screenshotPath;
     int64_t screenshotFrame = -1;  // -1: the last frame
     std::optional<int> level;
+    // Window (or, headless, frame) size in pixels; 0: the default.
+    int windowWidth = 0, windowHeight = 0;
 };
 
 // Throws std::invalid_argument with a message fit for the player.

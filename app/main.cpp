@@ -29,6 +29,10 @@ bool DisplayAvailable() {
 int Play(const Options& options) {
     Engine::ApplicationConfig config;
     config.headless = options.headless || !DisplayAvailable();
+    if (options.windowWidth > 0) {
+        config.windowWidth = options.windowWidth;
+        config.windowHeight = options.windowHeight;
+    }
     Engine::Application app(config);
     if (options.seed) Engine::Random::Seed(*options.seed);
 
@@ -69,6 +73,11 @@ int Play(const Options& options) {
         }
     }
     if (options.level) std::printf("%s\n", LevelRunSummary(app).c_str());
+    if (!config.headless) {
+        const Engine::FrameTimeStats& times = app.FrameTimes();
+        std::printf("window: %lld frames, mean %.1f fps, worst frame %.1f ms\n", static_cast<long long>(times.frames),
+                    times.MeanFps(), times.worstSeconds * 1000.0);
+    }
     // A save still being written when the run ends must reach the disk.
     Quoril::DataSave::SaveFileWriter::Instance().WaitIdle();
     if (!render.Finish()) {

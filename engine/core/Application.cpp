@@ -103,15 +103,18 @@ void Application::Step() {
         return;
     }
     auto now = std::chrono::steady_clock::now();
-    if (_haveLastFrame && _targetFrameRate > 0 && _vSyncCount == 0) {
-        auto frame = std::chrono::duration<double>(1.0 / _targetFrameRate);
-        auto due = _lastFrame + std::chrono::duration_cast<std::chrono::steady_clock::duration>(frame);
-        if (now < due) {
-            std::this_thread::sleep_until(due);
-            now = std::chrono::steady_clock::now();
-        }
+    using Interval = std::chrono::steady_clock::duration;
+    _pacer.SetInterval(_targetFrameRate > 0 && _vSyncCount == 0
+                           ? std::chrono::duration_cast<Interval>(std::chrono::duration<double>(1.0 / _targetFrameRate))
+                           : Interval::zero());
+    auto due = _pacer.Due(now);
+    if (now < due) {
+        std::this_thread::sleep_until(due);
+        now = std::chrono::steady_clock::now();
     }
+    _pacer.FrameStarted(now);
     float dt = _haveLastFrame ? std::chrono::duration<float>(now - _lastFrame).count() : 1.f / 60.f;
+    if (_haveLastFrame) _frameTimes.Add(std::chrono::duration<double>(now - _lastFrame).count());
     _lastFrame = now;
     _haveLastFrame = true;
     RunFrame(dt);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Event.h"
+#include "core/FramePacer.h"
 #include "core/Keyboard.h"
 #include "core/Object.h"
 #include "core/SceneManager.h"
@@ -126,6 +127,8 @@ public:
     int TargetFrameRate() const { return _targetFrameRate; }
     void SetVSyncCount(int count) { _vSyncCount = count; }
     int VSyncCount() const { return _vSyncCount; }
+    // The wall-clock times between the frames of a window run (nothing headless).
+    const FrameTimeStats& FrameTimes() const { return _frameTimes; }
     // Render phase hooks run headless only while this is set (screenshots).
     void SetRenderWanted(bool wanted) { _renderWanted = wanted; }
     bool RenderWanted() const { return !_config.headless || _renderWanted; }
@@ -222,6 +225,8 @@ private:
     bool _quit = false;
     std::chrono::steady_clock::time_point _lastFrame;
     bool _haveLastFrame = false;
+    FramePacer _pacer;
+    FrameTimeStats _frameTimes;
 };
 
 // Short reads of the current application's clock.

@@ -71,8 +71,8 @@ int Camera::PixelHeight() const {
 }
 
 float Camera::Aspect() const {
-    float w = PixelWidth() * rect.w, h = PixelHeight() * rect.h;
-    return h > 0.f ? w / h : 1.f;
+    RectF vp = Projection().viewport;
+    return vp.h > 0.f ? vp.w / vp.h : 1.f;
 }
 
 ViewProjection Camera::Projection() const { return Projection(PixelWidth(), PixelHeight()); }
@@ -88,6 +88,11 @@ ViewProjection Camera::Projection(int targetWidth, int targetHeight) const {
     v.targetHeight = targetHeight;
     float vw = rect.w * targetWidth, vh = rect.h * targetHeight;
     v.viewport = {rect.x * targetWidth, targetHeight - (rect.y * targetHeight + vh), vw, vh};
+    if (maxAspect > 0.f && vh > 0.f && vw > vh * maxAspect) {
+        float narrow = vh * maxAspect;
+        v.viewport.x += (vw - narrow) * 0.5f;
+        v.viewport.w = vw = narrow;
+    }
     v.nearClip = nearClipPlane;
     v.farClip = farClipPlane;
     v.pixelsPerUnit = orthographicSize > 1e-6f ? vh / (2.f * orthographicSize) : 1.f;
@@ -113,15 +118,15 @@ Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
     Vector2 c;
     v.WorldToCanvas(world, c);
     float sx = c.x, sy = v.targetHeight - c.y;
-    float x0 = rect.x * v.targetWidth, y0 = rect.y * v.targetHeight;
+    float x0 = v.viewport.x, y0 = v.targetHeight - v.viewport.Bottom();
     return {v.viewport.w > 0 ? (sx - x0) / v.viewport.w : 0.f, v.viewport.h > 0 ? (sy - y0) / v.viewport.h : 0.f,
             world.z - v.position.z};
 }
 
 Vector3 Camera::ViewportToWorldPoint(Vector3 viewport) const {
     ViewProjection v = Projection();
-    float sx = rect.x * v.targetWidth + viewport.x * v.viewport.w;
-    float sy = rect.y * v.targetHeight + viewport.y * v.viewport.h;
+    float sx = v.viewport.x + viewport.x * v.viewport.w;
+    float sy = v.targetHeight - v.viewport.Bottom() + viewport.y * v.viewport.h;
     return v.CanvasToWorld({sx, v.targetHeight - sy}, viewport.z);
 }
 

@@ -58,6 +58,9 @@ public:
     uint32_t cullingMask = 0xFFFFFFFFu;
     // Normalised viewport on the target, origin bottom-left.
     RectF rect{0.f, 0.f, 1.f, 1.f};
+    // The widest the viewport may be (width / height; 0: no limit). A wider one is narrowed to it
+    // about its centre, and the camera draws nothing into the bars left at its sides.
+    float maxAspect = 0.f;
 
     // The enabled camera tagged "MainCamera" of least depth; failing that, the enabled camera of
     // least depth that draws to the screen. Null when there is none.
@@ -97,6 +100,7 @@ public:
         v("clearFlags", clearFlags);
         v("cullingMask", cullingMask);
         v("rect", rect);
+        v("maxAspect", maxAspect);
     }
 
     void OnEnable() override;

@@ -11,7 +11,19 @@ namespace Engine {
 
 float MinMaxFloat::Sample() const { return min == max ? min : Random::Range(min, max); }
 
-Color MinMaxColor::Sample() const { return min == max ? min : Color::Lerp(min, max, Random::Value()); }
+namespace {
+// Between two colours as seen over a background: a key that is transparent black fades the other
+// out instead of darkening it.
+Color LerpPremultiplied(Color a, Color b, float t) {
+    float alpha = a.a + (b.a - a.a) * t;
+    if (alpha <= 1e-6f) return Color::Lerp(a, b, t).WithAlpha(0.f);
+    float k = 1.f / alpha;
+    return {(a.r * a.a + (b.r * b.a - a.r * a.a) * t) * k, (a.g * a.a + (b.g * b.a - a.g * a.a) * t) * k,
+            (a.b * a.a + (b.b * b.a - a.b * a.a) * t) * k, alpha};
+}
+}  // namespace
+
+Color MinMaxColor::Sample() const { return min == max ? min : LerpPremultiplied(min, max, Random::Value()); }
 
 Color ColorGradient::Evaluate(float t) const {
     if (keys.empty()) return Color::White();
@@ -21,7 +33,7 @@ Color ColorGradient::Evaluate(float t) const {
             const Key& a = keys[i - 1];
             const Key& b = keys[i];
             float span = b.time - a.time;
-            return Color::Lerp(a.color, b.color, span > 1e-6f ? (t - a.time) / span : 1.f);
+            return LerpPremultiplied(a.color, b.color, span > 1e-6f ? (t - a.time) / span : 1.f);
         }
     }
     return keys.back().color;

@@ -253,7 +253,18 @@ void RenderService::RenderFrame() {
     for (Camera* c : _cameras)
         if (c->IsActiveAndEnabled() && !c->TargetLost()) cameras.push_back(c);
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    // What the first screen camera does not clear (the bars beside a narrowed viewport, or all of
+    // it) starts black, never as the last frame left it.
     bool screenCleared = false;
+    for (Camera* c : cameras) {
+        if (c->TargetTexture()) continue;
+        RectF vp = c->Projection(_backend->Width(), _backend->Height()).viewport;
+        bool covers = vp.x <= 0.5f && vp.y <= 0.5f && vp.Right() >= _backend->Width() - 0.5f &&
+                      vp.Bottom() >= _backend->Height() - 0.5f;
+        if (c->clearFlags != CameraClearFlags::SolidColor || !covers) frame.Clear(Color::Black());
+        screenCleared = true;
+        break;
+    }
     for (Camera* c : cameras) {
         if (RenderTexture* target = c->TargetTexture()) {
             target->Create();
@@ -266,8 +277,6 @@ void RenderService::RenderFrame() {
             _textureCanvas->Flush();
             target->MarkRendered();
         } else {
-            if (!screenCleared && c->clearFlags != CameraClearFlags::SolidColor) frame.Clear(Color::Black());
-            screenCleared = true;
             RenderCamera(*c, frame, _backend->Width(), _backend->Height());
         }
     }

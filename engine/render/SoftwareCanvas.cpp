@@ -501,14 +501,19 @@ struct ShapeJob {
     int pointOffset;  // into the batch's points; -1: the shape's own
 };
 
-// A coverage bitmap (a text line) blended in one colour, at an integer offset or through a map.
+// A text line: its fill coverage over its outline coverage, composed as one layer and then faded, so
+// a fading text shows what is behind it rather than its own outline through its fill. Bitmap space
+// is the fill bitmap's pixels; the outline bitmap starts outline pixels up and left of it.
 struct CoverageJob {
-    const uint8_t* coverage;
+    const uint8_t* fill;  // null: outline only
     int w, h;
-    int x0, y0;
+    const uint8_t* outline;  // null: fill only
+    int ow, oh, o;
+    int x0, y0;  // the fill bitmap's top-left pixel, when not mapped
     bool mapped;
     Transform2D inverse;  // canvas pixel -> bitmap pixel, when mapped
-    uint32_t color;
+    uint32_t fillColor, outlineColor;  // premultiplied, unfaded
+    uint32_t opacity;  // 0..255
 };
 
 struct ImageJob {
@@ -562,33 +567,57 @@ void Run(Image& target, const ShapeJob& job, const IntRect& area, const std::vec
     (void)target;
 }
 
+// The text layer's pixel for a fill and an outline coverage: fill over outline, then faded.
+inline uint32_t TextPixel(const CoverageJob& job, uint32_t fc, uint32_t oc) {
+    uint32_t fp = fc == 0 ? 0u : fc == 255 ? job.fillColor : Scale(job.fillColor, fc);
+    uint32_t layer = fp;
+    if (oc) {
+        uint32_t op = oc == 255 ? job.outlineColor : Scale(job.outlineColor, oc);
+        layer += Scale(op, 255 - (fp >> 24));
+    }
+    return job.opacity == 255 ? layer : Scale(layer, job.opacity);
+}
+
 void Run(Image& target, const CoverageJob& job, const IntRect& area) {
     if (!job.mapped) {
-        IntRect r = Intersect(area, {job.x0, job.y0, job.x0 + job.w, job.y0 + job.h});
+        IntRect r = area;
         for (int y = r.y0; y < r.y1; ++y) {
             uint32_t* row = target.Row(y);
-            const uint8_t* c = job.coverage + static_cast<size_t>(y - job.y0) * job.w - job.x0;
-            for (int x = r.x0; x < r.x1; ++x)
-                if (uint32_t k = c[x]) BlendOver(row[x], k == 255 ? job.color : Scale(job.color, k));
+            const int fy = y - job.y0, oy = fy + job.o;
+            const bool fillRow = job.fill && fy >= 0 && fy < job.h;
+            const bool outlineRow = job.outline && oy >= 0 && oy < job.oh;
+            if (!fillRow && !outlineRow) continue;
+            const uint8_t* f = fillRow ? job.fill + static_cast<size_t>(fy) * job.w : nullptr;
+            const uint8_t* o = outlineRow ? job.outline + static_cast<size_t>(oy) * job.ow : nullptr;
+            for (int x = r.x0; x < r.x1; ++x) {
+                const int fx = x - job.x0, ox = fx + job.o;
+                uint32_t fc = f && fx >= 0 && fx < job.w ? f[fx] : 0u;
+                uint32_t oc = o && ox >= 0 && ox < job.ow ? o[ox] : 0u;
+                if (fc | oc) BlendOver(row[x], TextPixel(job, fc, oc));
+            }
         }
         return;
     }
-    auto at = [&](int x, int y) -> uint32_t {
-        if (x < 0 || y < 0 || x >= job.w || y >= job.h) return 0;
-        return job.coverage[static_cast<size_t>(y) * job.w + x];
+    auto at = [](const uint8_t* cov, int w, int h, int x, int y) -> uint32_t {
+        if (x < 0 || y < 0 || x >= w || y >= h) return 0;
+        return cov[static_cast<size_t>(y) * w + x];
+    };
+    auto sample = [&](const uint8_t* cov, int w, int h, float gx, float gy) -> uint32_t {
+        if (!cov || gx < -1.f || gy < -1.f || gx >= w || gy >= h) return 0;
+        int ix = int(std::floor(gx)), iy = int(std::floor(gy));
+        float fx = gx - ix, fy = gy - iy;
+        float k = (at(cov, w, h, ix, iy) * (1 - fx) + at(cov, w, h, ix + 1, iy) * fx) * (1 - fy) +
+                  (at(cov, w, h, ix, iy + 1) * (1 - fx) + at(cov, w, h, ix + 1, iy + 1) * fx) * fy;
+        return std::min(uint32_t(k + 0.5f), 255u);
     };
     for (int y = area.y0; y < area.y1; ++y) {
         uint32_t* row = target.Row(y);
         for (int x = area.x0; x < area.x1; ++x) {
             Vector2 p = job.inverse.Apply({x + 0.5f, y + 0.5f});
             float gx = p.x - 0.5f, gy = p.y - 0.5f;
-            if (gx < -1.f || gy < -1.f || gx >= job.w || gy >= job.h) continue;
-            int ix = int(std::floor(gx)), iy = int(std::floor(gy));
-            float fx = gx - ix, fy = gy - iy;
-            float k = (at(ix, iy) * (1 - fx) + at(ix + 1, iy) * fx) * (1 - fy) +
-                      (at(ix, iy + 1) * (1 - fx) + at(ix + 1, iy + 1) * fx) * fy;
-            uint32_t kk = uint32_t(k + 0.5f);
-            if (kk) BlendOver(row[x], Scale(job.color, std::min(kk, 255u)));
+            uint32_t fc = sample(job.fill, job.w, job.h, gx, gy);
+            uint32_t oc = sample(job.outline, job.ow, job.oh, gx + job.o, gy + job.o);
+            if (fc | oc) BlendOver(row[x], TextPixel(job, fc, oc));
         }
     }
 }
@@ -1101,16 +1130,6 @@ void SplitLines(TextCache& cache, const std::string& utf8, bool bold, int px, fl
 
 }  // namespace
 
-void SoftwareCanvas::BlitCoverage(const uint8_t* coverage, int w, int h, int x0, int y0, uint32_t color) {
-    CoverageJob job{coverage, w, h, x0, y0, false, {}, color};
-    Submit(Intersect(Intersect({x0, y0, x0 + w, y0 + h}, _clip.back()), FullRect()), job);
-}
-
-void SoftwareCanvas::BlitCoverageMapped(const uint8_t* coverage, int w, int h, const Transform2D& map, uint32_t color) {
-    CoverageJob job{coverage, w, h, 0, 0, true, map.Inverse(), color};
-    Submit(Intersect(Intersect(MappedBox(map, float(w), float(h)), _clip.back()), FullRect()), job);
-}
-
 FontMetrics SoftwareCanvas::GetFontMetrics(float size, bool bold) {
     TextCache& cache = _text ? *_text : TextCache::Shared();
     float scale = _transform.back().ScaleFactor();
@@ -1143,14 +1162,13 @@ void SoftwareCanvas::DrawText(const std::string& utf8, Vector2 position, const T
     const Transform2D& t = _transform.back();
     float scale = t.ScaleFactor();
     if (scale <= 1e-9f) return;
-    float opacity = _opacity.back();
-    Color fillColor = style.color;
-    fillColor.a *= opacity;
+    // The fill's alpha fades the whole text, outline included.
+    float fade = _opacity.back() * Mathf::Clamp01(style.color.a);
+    uint32_t opacity = static_cast<uint32_t>(fade * 255.f + 0.5f);
+    if (opacity == 0) return;
     Color outlineColor = style.outlineColor;
-    outlineColor.a *= opacity;
     int px = std::max(1, int(std::lround(style.size * scale)));
     int outlinePx = outlineColor.a > 0.f ? int(std::lround(style.outlineWidth * scale)) : 0;
-    if (fillColor.a <= 0.f && outlinePx == 0) return;
 
     std::vector<LaidLine> lines;
     SplitLines(cache, utf8, style.bold, px, style.wrapWidth * scale, lines);
@@ -1169,7 +1187,10 @@ void SoftwareCanvas::DrawText(const std::string& utf8, Vector2 position, const T
     float angle = std::atan2(t.b, t.a);
     bool upright = std::fabs(angle) < 1e-3f;
     Transform2D frame = Transform2D::Translation(anchor) * Transform2D::Rotation(angle * Mathf::Rad2Deg);
-    uint32_t fillPacked = Image::Pack(fillColor), outlinePacked = Image::Pack(outlineColor);
+    CoverageJob job{};
+    job.fillColor = Image::Pack(style.color.WithAlpha(1.f));
+    job.outlineColor = Image::Pack(outlineColor);
+    job.opacity = opacity;
     for (size_t i = 0; i < lines.size(); ++i) {
         const LaidLine& line = lines[i];
         if (line.text.empty()) continue;
@@ -1179,22 +1200,33 @@ void SoftwareCanvas::DrawText(const std::string& utf8, Vector2 position, const T
         if (style.align == TextAlign::Center) lx = -bmp->width * 0.5f;
         if (style.align == TextAlign::Right) lx = -float(bmp->width);
         float ly = top + i * step;
+        job.fill = bmp->coverage.empty() ? nullptr : bmp->coverage.data();
+        job.w = bmp->width;
+        job.h = bmp->height;
+        const bool outlined = bmp->outline > 0 && !bmp->outlineCoverage.empty();
+        job.outline = outlined ? bmp->outlineCoverage.data() : nullptr;
+        job.ow = outlined ? bmp->outlineWidth : 0;
+        job.oh = outlined ? bmp->outlineHeight : 0;
+        job.o = outlined ? bmp->outline : 0;
+        IntRect box;
         if (upright) {
-            int ix = int(std::lround(anchor.x + lx)), iy = int(std::lround(anchor.y + ly));
-            if (bmp->outline > 0 && !bmp->outlineCoverage.empty())
-                BlitCoverage(bmp->outlineCoverage.data(), bmp->outlineWidth, bmp->outlineHeight,
-                             ix - bmp->outline, iy - bmp->outline, outlinePacked);
-            if (fillColor.a > 0.f)
-                BlitCoverage(bmp->coverage.data(), bmp->width, bmp->height, ix, iy, fillPacked);
+            job.mapped = false;
+            job.x0 = int(std::lround(anchor.x + lx));
+            job.y0 = int(std::lround(anchor.y + ly));
+            box = {job.x0 - job.o, job.y0 - job.o, job.x0 + std::max(job.w, job.ow - job.o),
+                   job.y0 + std::max(job.h, job.oh - job.o)};
         } else {
-            if (bmp->outline > 0 && !bmp->outlineCoverage.empty())
-                BlitCoverageMapped(bmp->outlineCoverage.data(), bmp->outlineWidth, bmp->outlineHeight,
-                                   frame * Transform2D::Translation({lx - bmp->outline, ly - bmp->outline}),
-                                   outlinePacked);
-            if (fillColor.a > 0.f)
-                BlitCoverageMapped(bmp->coverage.data(), bmp->width, bmp->height,
-                                   frame * Transform2D::Translation({lx, ly}), fillPacked);
+            job.mapped = true;
+            Transform2D map = frame * Transform2D::Translation({lx, ly});
+            job.inverse = map.Inverse();
+            box = MappedBox(map * Transform2D::Translation({-float(job.o), -float(job.o)}),
+                            float(std::max(job.w + 2 * job.o, job.ow)), float(std::max(job.h + 2 * job.o, job.oh)));
+            box.x0 -= 1;
+            box.y0 -= 1;
+            box.x1 += 1;
+            box.y1 += 1;
         }
+        Submit(Intersect(Intersect(box, _clip.back()), FullRect()), job);
     }
 }
 

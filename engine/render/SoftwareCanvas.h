@@ -65,8 +65,6 @@ private:
     IntRect FullRect() const { return {0, 0, Width(), Height()}; }
     template <class J>
     void Submit(const IntRect& area, const J& job);
-    void BlitCoverage(const uint8_t* coverage, int w, int h, int x0, int y0, uint32_t color);
-    void BlitCoverageMapped(const uint8_t* coverage, int w, int h, const Transform2D& map, uint32_t color);
 
     Image* _target;
     TextCache* _text;

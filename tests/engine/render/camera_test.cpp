@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "render/RenderTexture.h"
 #include "RenderFixture.h"
 
@@ -87,4 +89,38 @@ TEST(Camera, MainPrefersTheTaggedCameraThenTheScreenCameraOfLeastDepth) {
     EXPECT_EQ(Camera::Main(), &first);
     a->SetActive(false);
     EXPECT_EQ(Camera::Main(), nullptr);
+}
+
+// A camera limited to a portrait aspect keeps its column in a wide or square screen: nothing of the
+// world is drawn into the bars beside it (neither its background nor a sprite reaching over them),
+// the bars are black from the first frame on, and its screen mapping follows the narrowed viewport.
+TEST(Camera, AnAspectLimitedCameraDrawsOnlyInsideItsColumn) {
+    Application app;
+    RenderService& rs = app.GetService<RenderService>();
+    Camera& cam = MakeCamera(Color::FromHex("#8ED1FC"));
+    cam.maxAspect = 9.f / 16.f;
+    MakeSprite("wide hill", {0.f, -3.f, 0.f}, Color::FromHex("#7BC96F"), {40.f, 2.f});
+    const std::pair<int, int> sizes[] = {{960, 540}, {800, 800}, {540, 960}, {400, 1000}};
+    for (auto [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        rs.SetScreenSize(w, h);
+        rs.RenderFrame();
+        const float column = std::min<float>(w, h * 9.f / 16.f);
+        const float left = (w - column) * 0.5f;
+        const Image& frame = rs.LastFrame();
+        const int hillRow = h - 1 - int(cam.WorldToScreenPoint({0.f, -3.f, 0.f}).y);
+        ExpectColorNear(frame.GetPixel(w / 2, hillRow), Color::FromHex("#7BC96F"));
+        ExpectColorNear(frame.GetPixel(w / 2, 2), Color::FromHex("#8ED1FC"));
+        if (left >= 2.f) {
+            for (int x : {0, int(left) - 2, int(left + column) + 1, w - 1}) {
+                ExpectColorNear(frame.GetPixel(x, hillRow), Color::Black());
+                ExpectColorNear(frame.GetPixel(x, 2), Color::Black());
+            }
+        }
+        EXPECT_NEAR(cam.Aspect(), column / h, 1e-3f);
+        // The column's edges are the view's edges: the world is 18 units tall and 18 * aspect wide.
+        ExpectNear(cam.WorldToScreenPoint({-9.f * column / h, 0.f, 0.f}), {left, h * 0.5f, 10.f}, 0.05f);
+        ExpectNear(cam.ViewportToWorldPoint({1.f, 1.f, 10.f}), {9.f * column / h, 9.f, 0.f}, 1e-3f);
+        ExpectNear(cam.WorldToViewportPoint({0.f, 0.f, 0.f}), {0.5f, 0.5f, 10.f}, 1e-4f);
+    }
 }

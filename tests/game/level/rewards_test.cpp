@@ -121,9 +121,17 @@ TEST_F(Rewards, TheDeathSmokeIsPlacedWhereAsked) {
     EXPECT_FLOAT_EQ(smoke[0]->transform().Position().y, -4.3f);
 }
 
-TEST_F(Rewards, WaveStartItemsAppearAroundTheOriginThenJumpIntoTheItemArea) {
+// Start items appear around the authored entry into the tank, wait there unsimulated, then jump
+// into the item area and only then fall freely.
+TEST_F(Rewards, WaveStartItemsAppearAtTheTanksEntryThenJumpIntoTheItemArea) {
     world.waves->waves[0].StartItems = {{Gameplay::Behaviours::ItemType::Attack, 0, 2}};
-    Load([](Game::Reusable::ObjectPool& pool) { pool.itemsToPool.push_back({Engine::TemplateRef("items/Attack_0"), 2, true}); });
+    const Engine::Vector3 entry{1.5f, 6.8f, 0.f};
+    Load([&](Game::Reusable::ObjectPool& pool) {
+        pool.itemsToPool.push_back({Engine::TemplateRef("items/Attack_0"), 2, true});
+        Engine::GameObject* way = pool.gameObject().GetScene()->CreateObject("ItemEntry");
+        way->transform().SetPosition({entry.x, entry.y, 3.f});
+        world.setup.lootControllerData.spawnPosition = way;
+    });
     auto* pool = scene->FindComponent<Game::Reusable::ObjectPool>();
     auto items = [&] {
         std::vector<Engine::GameObject*> out;
@@ -136,8 +144,10 @@ TEST_F(Rewards, WaveStartItemsAppearAroundTheOriginThenJumpIntoTheItemArea) {
         if (auto* body = item->GetComponent<Engine::Rigidbody2D>()) {
             EXPECT_FALSE(body->Simulated());
         }
-        EXPECT_LE(std::fabs(item->transform().Position().x), 0.5f + 1e-5f);
-        EXPECT_LE(std::fabs(item->transform().Position().y), 0.5f + 1e-5f);
+        const Engine::Vector3 at = item->transform().Position();
+        EXPECT_LE(std::fabs(at.x - entry.x), 0.5f + 1e-5f);
+        EXPECT_LE(std::fabs(at.y - entry.y), 0.5f + 1e-5f);
+        EXPECT_FLOAT_EQ(at.z, 0.f);  // among the other items, whatever the entry's depth
     }
     // Each lands within 1 of the area's centre, and only then is simulated again.
     std::map<Engine::GameObject*, Engine::Vector3> landed;
@@ -153,4 +163,19 @@ TEST_F(Rewards, WaveStartItemsAppearAroundTheOriginThenJumpIntoTheItemArea) {
         EXPECT_LE(std::fabs(at.x - 0.f), 1.f + 1e-4f);
         EXPECT_LE(std::fabs(at.y - 4.f), 1.f + 1e-4f);
     }
+}
+
+// Without an authored entry they appear around the world origin.
+TEST_F(Rewards, WithoutAnEntryStartItemsAppearAroundTheOrigin) {
+    world.waves->waves[0].StartItems = {{Gameplay::Behaviours::ItemType::Attack, 0, 1}};
+    Load([](Game::Reusable::ObjectPool& pool) { pool.itemsToPool.push_back({Engine::TemplateRef("items/Attack_0"), 1, true}); });
+    auto* pool = scene->FindComponent<Game::Reusable::ObjectPool>();
+    Engine::GameObject* item = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        for (Engine::GameObject* g : pool->GetAllPooledObjects(Engine::TemplateRef("items/Attack_0")))
+            if (g->ActiveSelf()) item = g;
+        return item != nullptr;
+    }, 5));
+    EXPECT_LE(std::fabs(item->transform().Position().x), 0.5f + 1e-5f);
+    EXPECT_LE(std::fabs(item->transform().Position().y), 0.5f + 1e-5f);
 }

@@ -232,13 +232,20 @@ Engine::Task<> LootController::SpawnDrops(std::vector<SO::ItemLootInfo> drops, E
     co_await launch;
 }
 
+Engine::Vector3 LootController::SpawnCentre() const {
+    const Engine::GameObject* entry = _lootControllerData ? _lootControllerData->spawnPosition.Get() : nullptr;
+    if (!entry) return {};
+    const Engine::Vector3 p = entry->transform().Position();
+    return {p.x, p.y, 0.f};
+}
+
 Engine::Task<> LootController::AddItemsToPool(const Engine::TemplateRef* itemTemplate, int count, int level) {
     (void)level;
     if (!itemTemplate) throw std::invalid_argument("LootController: no item template to add");
     const Engine::TemplateRef ref = *itemTemplate;
     std::vector<Engine::Handle<Engine::GameObject>> items;
     for (int i = 0; i < count; ++i) {
-        Engine::Task<bool> place = PlaceItem(ref, {0.f, 0.f, 0.f}, items);
+        Engine::Task<bool> place = PlaceItem(ref, SpawnCentre(), items);
         const bool placed = co_await place;
         if (!placed) {
             Release(items);

@@ -60,13 +60,16 @@ public:
     // The loot of one death; nothing for a null table. Experience is counted (and a perk offer
     // made) before it returns; coins and drops follow on their own.
     void ExecuteLoot(SO::LootHolder* lootHolder, Engine::Vector3 transformPosition);
-    // count items of the template, placed around the origin one per frame, then jumped one by
+    // count items of the template, placed around the spawn centre one per frame, then jumped one by
     // one into the item area. A null template or an empty pool fails the task (logged); the
     // items placed by then are simulated again where they are. level is not used: the template
     // fixes it.
     Engine::Task<> AddItemsToPool(const Engine::TemplateRef* itemTemplate, int count, int level);
     void HandleXp(SO::LootHolder& lootHolder, Engine::Vector3 transformPosition);
     void HandleCoin(SO::LootHolder& lootHolder, Engine::Vector3 transformPosition);
+
+    // Where new items appear: the authored entry into the tank, else the world origin.
+    Engine::Vector3 SpawnCentre() const;
 
     bool IsGameOver() const { return _isGameOver; }
     int CurrentXp() const { return _crrXp; }
