@@ -10,7 +10,6 @@ class UprightBadge : public Engine::Component {
 public:
     void Awake() override;
     void LateUpdate() override;
-    std::string TypeName() const override { return "UprightBadge"; }
 
 private:
     Engine::Vector3 _offset{};
