@@ -13,7 +13,6 @@
 #include "Scripts/GamePlay/Models/PlayerRuntimeData.h"
 #include "Scripts/GamePlay/Controllers/BackgroundController.h"
 #include "Scripts/GamePlay/Controllers/ItemController.h"
-#include "Scripts/GamePlay/Controllers/ISectionBanner.h"
 #include "Scripts/GamePlay/Controllers/LevelPlaySetup.h"
 #include "Scripts/GamePlay/Controllers/LootController.h"
 #include "Scripts/GamePlay/Controllers/VfxHelper.h"
@@ -26,7 +25,12 @@
 #include "Scripts/GamePlay/SO/ItemHolder.h"
 #include "Scripts/GamePlay/SO/WaveData.h"
 #include "Scripts/GamePlay/SO/WaveDataHolder.h"
+#include "Scripts/GamePlay/UI/IGameplayUIMediator.h"
+#include "Scripts/GamePlay/SceneLoad/SceneLoader.h"
+#include "Scripts/GamePlay/Controllers/HapticControlller.h"
+#include "Scripts/GamePlay/SO/LevelVisualData.h"
 #include "Scripts/GamePlay/UI/GameplayUIMediator.h"
+#include "ui/UIDocument.h"
 #include "bus/MessageBus.h"
 #include "content/ContentService.h"
 #include "core/Application.h"
@@ -64,19 +68,10 @@ inline WaveInfo Wave(float water, float animTime, std::vector<WaveEnemyInfo> gro
     return w;
 }
 
-// A banner that stays open for a fixed time of game clock and remembers when it was asked.
-class FakeBanner : public Gameplay::Controllers::ISectionBanner {
+// The overlay the level's screens leave behind; a level test never leaves.
+class FakeSplash : public GamePlay::ISplashMediator {
 public:
-    double openSeconds = 0.5;
-    std::vector<double> requests;
-    std::vector<int> sections;
-    double closedAt = -1;
-    Engine::Task<> Open(int section) override {
-        requests.push_back(Engine::Application::Current().Time().time);
-        sections.push_back(section);
-        co_await Engine::Delay(openSeconds);
-        closedAt = Engine::Application::Current().Time().time;
-    }
+    Engine::Task<void> SetSplash(bool) override { return Engine::Task<void>::Completed(); }
 };
 
 // Everything a level scene registers, owned by the test: the data, the bus and the setup the
@@ -90,8 +85,12 @@ struct LevelWorld {
     Engine::MessageBus bus;
     Gameplay::Controllers::LevelPlaySetup setup;
     Gameplay::Models::PlayerRuntimeData runtime;
-    FakeBanner* banner = nullptr;
-    Gameplay::UI::GameplayUIMediator* mediator = nullptr;
+    // A stand-in for the level's UI, as the loot controller reaches it.
+    Gameplay::UI::IGameplayUIMediator* mediator = nullptr;
+    // The level's real UI document and its mediator, with what their screens need.
+    bool withUI = false;
+    FakeSplash splash;
+    std::shared_ptr<Gameplay::SO::LevelVisualData> levelVisualData = std::make_shared<Gameplay::SO::LevelVisualData>();
 };
 
 class LevelScope : public Engine::LifetimeScope {
@@ -120,9 +119,15 @@ protected:
         Broker<GameWinMessage>(builder);
         Broker<GameFailMessage>(builder);
         builder.RegisterComponentInHierarchy<Game::Reusable::ObjectPool>();
-        if (world->banner)
-            builder.RegisterInstance(*world->banner).As<Gameplay::Controllers::ISectionBanner>();
-        if (world->mediator) builder.RegisterInstance(*world->mediator).As<Gameplay::UI::GameplayUIMediator>();
+        if (world->mediator) builder.RegisterInstance(*world->mediator).As<Gameplay::UI::IGameplayUIMediator>();
+        if (world->withUI) {
+            builder.RegisterInstance(world->splash).As<GamePlay::ISplashMediator>();
+            builder.Register<GamePlay::SceneLoader>();
+            builder.RegisterInstance(world->levelVisualData);
+            builder.RegisterInstance(world->gameData.SettingsData());
+            builder.Register<Controllers::HapticControlller>();
+            Gameplay::UI::GameplayUIMediator::Register(builder);
+        }
         world->setup.Register(builder);
     }
 };
@@ -218,6 +223,11 @@ protected:
                 background.backgrounds.push_back({model, &sprite});
             }
 
+            if (world.withUI) {
+                Engine::GameObject* ui = scene.CreateObject("GameplayUI");
+                ui->AddComponent<Engine::UI::UIDocument>().source = "ui/Gameplay.xml";
+                mediator = &ui->AddComponent<Gameplay::UI::GameplayUIMediator>();
+            }
             scene.CreateObject("ItemController")->AddComponent<Gameplay::Controllers::ItemController>();
             auto& driver = scene.CreateObject("WaveController")->AddComponent<WaveController>();
             driver.enemySpawnPoint = spawnPoint;
@@ -264,6 +274,7 @@ protected:
     Engine::Application app;
     Engine::Scene* scene = nullptr;
     WaveController* driver = nullptr;
+    Gameplay::UI::GameplayUIMediator* mediator = nullptr;
     BackgroundController* background = nullptr;
     LevelScope* scope = nullptr;
     Engine::GameObject* spawnPoint = nullptr;

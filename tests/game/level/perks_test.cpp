@@ -16,7 +16,7 @@
 #include "Scripts/GamePlay/SO/PerkAction/ClawActions/ClawPerkAction.h"
 #include "Scripts/GamePlay/SO/PerkAction/PoolItemAddActions/AddItemPerkAction.h"
 #include "Scripts/GamePlay/SO/PerkGroupHolder.h"
-#include "Scripts/GamePlay/UI/InGameView/PerkView.h"
+#include "Scripts/GamePlay/UI/InGameView/IPerkView.h"
 #include "Scripts/Utils/CultureInfo.h"
 #include "physics/Rigidbody2D.h"
 
@@ -208,7 +208,7 @@ namespace {
 
 // The perk screen as the player drives it: it remembers each offer, builds each card as the
 // real screen does (Initialize first), stays open until Close, and passes a pick on.
-class FakePerkView : public Gameplay::UI::InGameView::PerkView {
+class FakePerkView : public Gameplay::UI::InGameView::IPerkView {
 public:
     Gameplay::GameplayTaskHolder* holder = nullptr;
     PerkController* perkController = nullptr;
@@ -229,10 +229,10 @@ public:
     bool IsOpen() const { return holder->PerkScreenStatus == Engine::TaskStatus::Pending; }
 };
 
-class FakeMediator : public Gameplay::UI::GameplayUIMediator {
+class FakeMediator : public Gameplay::UI::IGameplayUIMediator {
 public:
-    Gameplay::UI::InGameView::PerkView* view = nullptr;
-    Gameplay::UI::InGameView::PerkView* PerkView() override { return view; }
+    Gameplay::UI::InGameView::IPerkView* view = nullptr;
+    Gameplay::UI::InGameView::IPerkView* PerkView() override { return view; }
 };
 
 class Perks : public LevelFixture {

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "Scripts/GamePlay/UI/InGameView/SectionCompletedView.h"
 #include "Scripts/Utils/Extensions.h"
+#include "ui/Label.h"
 
 using namespace LevelTest;
 
@@ -48,10 +50,15 @@ protected:
         subs.push_back(world.bus.Broker<MovementMessage>().Subscribe(
             [this](const MovementMessage& m) { t.movement.emplace_back(Now(), m.IsMoving); }));
     }
-    // Steps one frame and notes any new spawn.
+    // Steps one frame and notes any new spawn and the banner's showing and hiding.
     void Step() {
         const int before = driver->EnemiesSpawned();
         app.Step();
+        if (auto* banner = mediator ? mediator->SectionCompletedView() : nullptr) {
+            const bool shown = banner->Root()->Style().GetDisplay() == Engine::UI::Display::Flex;
+            if (shown && bannerOpenedAt < 0) bannerOpenedAt = Now();
+            if (!shown && bannerOpenedAt >= 0 && bannerClosedAt < 0) bannerClosedAt = Now();
+        }
         if (driver->EnemiesSpawned() > before) {
             t.spawns.push_back(Now());
             t.spawnPositions.push_back(Alive().back()->transform().Position());
@@ -63,6 +70,8 @@ protected:
     }
 
     Timeline t;
+    double bannerOpenedAt = -1;
+    double bannerClosedAt = -1;
     std::vector<Engine::Subscription> subs;
 };
 
@@ -74,8 +83,7 @@ TEST_F(WaveTimeline, SpawnsScrollsAnnouncesAndWinsOnTheClock) {
         Wave(0.5f, 0.5f, {{EnemyWaveType::Lvl1_Enemy_1, 3, 2.0f}}, true),
         Wave(5.f, 5000.f, {{EnemyWaveType::Lvl1_Enemy_2, 2, 1.0f}, {EnemyWaveType::Lvl1_Boss, 1, 0.5f}}, false),
     };
-    FakeBanner banner;
-    world.banner = &banner;
+    world.withUI = true;
     Record();
     Subscribe();
     Load();
@@ -116,17 +124,16 @@ TEST_F(WaveTimeline, SpawnsScrollsAnnouncesAndWinsOnTheClock) {
     EXPECT_EQ(t.texts[1], "Wave 2/2");
     EXPECT_EQ(t.texts[2], Utils::Extensions::ColorText("Boss Wave", Engine::Color(1, 0, 0, 1)));
     EXPECT_EQ(t.texts[2], "<color=#FF0000>Boss Wave</color>");
-    ASSERT_EQ(banner.requests.size(), 1u);
-    EXPECT_EQ(banner.sections[0], 0);
-    EXPECT_NEAR(banner.requests[0], t.movement[1].first, 1e-9);
+    EXPECT_NEAR(bannerOpenedAt, t.movement[1].first, 1e-9);
+    EXPECT_EQ(mediator->SectionCompletedView()->SectionLabel()->Text(), "0");
     EXPECT_FALSE(driver->WaterTween().IsActive()) << "the water waits for the banner";
-    ASSERT_TRUE(StepUntil([&] { return banner.closedAt >= 0; }));
-    app.Step();
-    EXPECT_TRUE(driver->WaterTween().IsActive());
+    ASSERT_TRUE(StepUntil([&] { return bannerClosedAt >= 0; }));
+    EXPECT_NEAR(bannerClosedAt - bannerOpenedAt, 2.3, 0.1) << "in, hold, out and the closing pulse";
+    EXPECT_TRUE(driver->WaterTween().IsActive()) << "the water starts as the banner closes";
     EXPECT_FLOAT_EQ(driver->WaterTween().Duration(), 1000.f) << "level 5 and 5000 s clamp to 2 and 1000 s";
 
     ASSERT_TRUE(StepUntil([&] { return t.spawns.size() == 5; }));
-    ExpectWait(banner.closedAt, t.spawns[3], 1.0, "the first boss-wave group's delay");
+    ExpectWait(bannerClosedAt, t.spawns[3], 1.0, "the first boss-wave group's delay");
     ExpectWait(t.spawns[3], t.spawns[4], 0.3, "spawn spacing");
     // The field empties between the groups: nothing is won yet.
     KillAll();
@@ -173,16 +180,15 @@ TEST_F(WaveTimeline, ANonMustClearWaveGoesOnWithItsEnemiesAliveAndAnEmptyMustCle
 
 TEST_F(WaveTimeline, ALevelOfOneWaveIsTheBossWaveAndWaitsForTheBanner) {
     world.waves->waves = {Wave(0.2f, 1.f, {{EnemyWaveType::Lvl1_Enemy_1, 1, 0.f}}, false)};
-    FakeBanner banner;
-    banner.openSeconds = 1.0;
-    world.banner = &banner;
+    world.withUI = true;
     Record();
     Load();
     EXPECT_EQ(t.texts, (std::vector<std::string>{"Wave 1/1", "<color=#FF0000>Boss Wave</color>"}));
-    ASSERT_EQ(banner.requests.size(), 1u);
-    RunSeconds(0.9);
+    EXPECT_FALSE(mediator->SectionCompletedView()->IsHidden());
+    RunSeconds(2.2);
     EXPECT_EQ(driver->EnemiesSpawned(), 0);
-    RunSeconds(0.2);
+    RunSeconds(0.3);
+    EXPECT_TRUE(mediator->SectionCompletedView()->IsHidden());
     EXPECT_EQ(driver->EnemiesSpawned(), 1);
 }
 

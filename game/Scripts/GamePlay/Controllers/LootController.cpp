@@ -16,8 +16,8 @@
 #include "Scripts/GamePlay/SO/LootHolder.h"
 #include "Scripts/GamePlay/SO/PerkGroupHolder.h"
 #include "Scripts/GamePlay/SO/WaveDataHolder.h"
-#include "Scripts/GamePlay/UI/GameplayUIMediator.h"
-#include "Scripts/GamePlay/UI/InGameView/PerkView.h"
+#include "Scripts/GamePlay/UI/IGameplayUIMediator.h"
+#include "Scripts/GamePlay/UI/InGameView/IPerkView.h"
 #include "Scripts/Utils/Extensions.h"
 #include "core/GameObject.h"
 #include "core/Log.h"
@@ -133,8 +133,8 @@ void LootController::OfferPerks() {
     if (group) perks = group->GetRandomPerks(*_playerRuntimeData, 3);
     // Resolved here, not at injection: the screen is injected with the perk controller, which
     // needs this controller.
-    auto* mediator = _objectResolver ? _objectResolver->TryResolve<UI::GameplayUIMediator>() : nullptr;
-    UI::InGameView::PerkView* view = mediator ? mediator->PerkView() : nullptr;
+    auto* mediator = _objectResolver ? _objectResolver->TryResolve<UI::IGameplayUIMediator>() : nullptr;
+    UI::InGameView::IPerkView* view = mediator ? mediator->PerkView() : nullptr;
     // With nothing to offer (or nothing to offer it on) the game goes on unpaused; the bar still
     // restarts and the next threshold applies.
     Engine::Json ids = Engine::Json::array();

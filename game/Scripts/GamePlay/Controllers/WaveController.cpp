@@ -9,13 +9,14 @@
 #include "Scripts/GamePlay/Character/Enemy.h"
 #include "Scripts/GamePlay/Character/Player.h"
 #include "Scripts/GamePlay/Controllers/BackgroundController.h"
-#include "Scripts/GamePlay/Controllers/ISectionBanner.h"
 #include "Scripts/GamePlay/Controllers/LootController.h"
 #include "Scripts/GamePlay/ObjectPool.h"
 #include "Scripts/GamePlay/SO/Bindings.h"
 #include "Scripts/GamePlay/SO/ItemHolder.h"
 #include "Scripts/GamePlay/SO/WaveData.h"
 #include "Scripts/GamePlay/SO/WaveDataHolder.h"
+#include "Scripts/GamePlay/UI/GameplayUIMediator.h"
+#include "Scripts/GamePlay/UI/InGameView/SectionCompletedView.h"
 #include "Scripts/Utils/Extensions.h"
 #include "content/ComponentRegistry.h"
 #include "core/Log.h"
@@ -38,7 +39,7 @@ void WaveController::Inject(Engine::IObjectResolver& resolver) {
     _objectPool = &resolver.Resolve<Game::Reusable::ObjectPool>();
     _resolver = &resolver;
     _lootController = resolver.TryResolve<LootController>();
-    _sectionBanner = resolver.TryResolve<ISectionBanner>();
+    _gameplayUIMediator = resolver.TryResolve<UI::GameplayUIMediator>();
     _gameWinPublisher = resolver.TryResolve<Engine::IPublisher<Messages::GameWinMessage>>();
     _gameWinPublisherAsync = resolver.TryResolve<Engine::IAsyncPublisher<Messages::GameWinMessage>>();
     _backgroundController = resolver.TryResolve<BackgroundController>();
@@ -101,7 +102,13 @@ Engine::Task<> WaveController::StartSpawnWave() {
         const SO::WaveInfo crrInfo = _currentWaveData->GetWaveInfo(j);
         UpdateWaveInfo(j, n);
         HandleStartItem(crrInfo);
-        if (j + 1 == n && _sectionBanner) co_await _sectionBanner->Open(0);
+        if (j + 1 == n) {
+            // A level without its UI plays straight on.
+            if (auto* banner = _gameplayUIMediator ? _gameplayUIMediator->SectionCompletedView() : nullptr) {
+                Engine::Task<> open = banner->Open(0);
+                co_await open;
+            }
+        }
         SetWaterLevel(crrInfo.waterLevelInfo.waterLevel, crrInfo.waterLevelInfo.animTime);
         _enemyCountInWave = 0;
         _crrWaveCount = j;

@@ -32,11 +32,13 @@ namespace Gameplay::Character {
 class Enemy;
 class Player;
 }  // namespace Gameplay::Character
+namespace Gameplay::UI {
+class GameplayUIMediator;
+}
 
 namespace Gameplay::Controllers {
 
 class BackgroundController;
-class ISectionBanner;
 class LootController;
 
 // The level driver: plays the current level's waves one after another (wave text, start items,
@@ -106,7 +108,7 @@ private:
     Game::Reusable::ObjectPool* _objectPool = nullptr;
     Engine::IObjectResolver* _resolver = nullptr;
     LootController* _lootController = nullptr;
-    ISectionBanner* _sectionBanner = nullptr;
+    UI::GameplayUIMediator* _gameplayUIMediator = nullptr;
     Engine::IPublisher<Messages::GameWinMessage>* _gameWinPublisher = nullptr;
     Engine::IAsyncPublisher<Messages::GameWinMessage>* _gameWinPublisherAsync = nullptr;
     BackgroundController* _backgroundController = nullptr;

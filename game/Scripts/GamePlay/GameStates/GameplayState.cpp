@@ -10,6 +10,7 @@
 #include "Scripts/GamePlay/Messages/MovementMessage.h"
 #include "Scripts/GamePlay/ObjectPool.h"
 #include "Scripts/GamePlay/SO/Bindings.h"
+#include "Scripts/GamePlay/UI/GameplayUIMediator.h"
 
 namespace GamePlay {
 
@@ -37,6 +38,7 @@ void GameplayState::Configure(Engine::ContainerBuilder& builder) {
     builder.RegisterComponentInHierarchy<Gameplay::Controllers::InputController>();
     builder.RegisterComponentInHierarchy<Game::Reusable::ObjectPool>();
     builder.RegisterInstance(*itemHolder);
+    Gameplay::UI::GameplayUIMediator::Register(builder);
     RegisterBroker<Gameplay::Messages::MovementMessage>(builder, *_bus);
     RegisterBroker<Gameplay::Messages::GameWinMessage>(builder, *_bus);
     RegisterBroker<Gameplay::Messages::GameFailMessage>(builder, *_bus);

@@ -1,22 +1,41 @@
 #pragma once
 #include <vector>
 
-namespace Gameplay::SO {
-class PerkAction;
+#include "Scripts/GamePlay/UI/InGameView/IPerkView.h"
+#include "Scripts/GamePlay/UI/UIView.h"
+#include "di/Resolver.h"
+
+namespace Gameplay {
+class GameplayTaskHolder;
 }
 
 namespace Gameplay::UI::InGameView {
 
-// The perk choice screen, as the loot controller reaches it.
-class PerkView {
+// The perk choice ("PerkScreen"). While it shows, the level's perk screen status is pending; it
+// turns succeeded when the screen's hide has ended.
+class PerkView : public UIView, public IPerkView, public Engine::IInjectable {
 public:
-    virtual ~PerkView() = default;
-    // Opens the screen with one card per perk, in list order: sets PerkScreenStatus pending
-    // (succeeded again once the screen has closed after a pick), pauses the game once the cards
-    // have popped in, and hands the picked perk to PerkController::OnPerkSelected. The loot
-    // controller never calls it with an empty list. The records are shared content and outlive
-    // the level.
-    virtual void CreatePerks(const std::vector<SO::PerkAction*>& perks) = 0;
+    explicit PerkView(Engine::UI::VisualElement* root) : UIView(root, true) {}
+
+    void Inject(Engine::IObjectResolver& resolver) override;
+
+    // One card per perk, in list order. The records are shared content and outlive the level.
+    void CreatePerks(const std::vector<SO::PerkAction*>& perks) override;
+
+    // The animated show, with the status pending.
+    void Show() override;
+    // The animated hide; the status becomes succeeded when it has ended.
+    void Hide() override;
+
+    Engine::UI::VisualElement* PerksHolder() const { return _perksHolder; }
+
+protected:
+    void SetVisualElements() override;
+
+private:
+    Engine::UI::VisualElement* _perksHolder = nullptr;
+    Engine::IObjectResolver* _objectResolver = nullptr;
+    GameplayTaskHolder* _taskHolder = nullptr;
 };
 
 }  // namespace Gameplay::UI::InGameView

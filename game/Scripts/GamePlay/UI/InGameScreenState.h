@@ -1,0 +1,39 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace GamePlay {
+class SceneLoader;
+}
+
+namespace Gameplay::UI {
+
+// What the in-game screens share about the level: which of them hold the game paused, and
+// whether the level has had its outcome. One per level, owned by the gameplay mediator.
+//
+// The global time scale is 0 while any screen holds a pause and 1 otherwise, so a screen that
+// closes never leaves the game paused behind no screen, nor runs it behind a screen that paused.
+class InGameScreenState {
+public:
+    void HoldPause(const void* screen);
+    void ReleasePause(const void* screen);
+    bool IsPaused() const { return !_pausedBy.empty(); }
+
+    // The first outcome of the level takes it; a later win or loss is ignored.
+    bool TryEndLevel();
+    bool LevelOver() const { return _levelOver; }
+
+    // Leaving the level: every pause let go (the overlay's waits count game time), then the main
+    // menu loads behind the overlay. A failed load is logged by the loader.
+    void LeaveLevel(GamePlay::SceneLoader* sceneLoader);
+
+    static constexpr const char* MainMenuScene = "MainMenu";
+
+private:
+    void ApplyTimeScale() const;
+
+    std::vector<const void*> _pausedBy;
+    bool _levelOver = false;
+};
+
+}  // namespace Gameplay::UI

@@ -1,0 +1,36 @@
+#pragma once
+#include <string>
+
+#include "Scripts/GamePlay/UI/UIView.h"
+
+namespace Engine::UI {
+class Label;
+}
+
+namespace Gameplay::UI::InGameView {
+
+// The tool's cooldown panel ("CoolDownScreen"): a bar that fills as the cooldown runs out and the
+// seconds left. The tool controller shows it, updates it while the cooldown runs and hides it.
+class CooldownView : public UIView {
+public:
+    explicit CooldownView(Engine::UI::VisualElement* root) : UIView(root, true) {}
+
+    // progress: the share of the cooldown still to run, 0 to 100; the bar is full at 0.
+    void UpdateProgress(float progress);
+    // The label reads time followed by "s".
+    void UpdateRemainTime(const std::string& time);
+    void Show() override { ShowWithAnimation(); }
+    void Hide() override { HideWithAnimation(); }
+
+    Engine::UI::VisualElement* BarProgress() const { return _barProgress; }
+    Engine::UI::Label* RemainTimeLabel() const { return _remainTimeLabel; }
+
+protected:
+    void SetVisualElements() override;
+
+private:
+    Engine::UI::VisualElement* _barProgress = nullptr;
+    Engine::UI::Label* _remainTimeLabel = nullptr;
+};
+
+}  // namespace Gameplay::UI::InGameView

@@ -1,0 +1,194 @@
+#include "ScreensFixture.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Quoril/DataSave/SettingsData.h"
+#include "Scripts/GamePlay/Controllers/VfxHelperData.h"
+#include "Scripts/GamePlay/SO/Bindings.h"
+#include "Scripts/GamePlay/UI/InGameView/CooldownView.h"
+#include "Scripts/GamePlay/UI/InGameView/OptionBarView.h"
+#include "Scripts/GamePlay/UI/InGameView/SettingsView.h"
+#include "Scripts/GamePlay/UI/InGameView/SwipeView.h"
+#include "haptics/Haptics.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+
+using Engine::HapticPreset;
+using Gameplay::UI::InGameView::OptionBarView;
+
+namespace {
+
+float ScaleX(const Engine::UI::VisualElement* e) { return e->Style().GetScale().value_or(Engine::Vector2{1.f, 1.f}).x; }
+
+}  // namespace
+
+TEST_F(ScreensFixture, TheOptionBarFollowsTheHubAndCountsAPerkForEachWholeBar) {
+    SeedSave(1234.f);
+    StartLevel(0);
+    OptionBarView* bar = mediator->OptionBarView();
+    auto& hub = Level().Resolve<Gameplay::SO::Bindings>();
+    EXPECT_EQ(bar->CoinLabel()->Text(), "1.2k") << "the saved coins at the start";
+    EXPECT_EQ(bar->PerkCountLabel()->Text(), "1");
+    EXPECT_FALSE(bar->WaveInfoLabel()->Text().empty());
+
+    struct Case {
+        float progress;
+        int count;
+    };
+    for (Case c : {Case{0.99f, 1}, Case{1.0f, 2}, Case{0.5f, 2}, Case{2.3f, 3}, Case{0.f, 3}}) {
+        hub.UpdatePerkProgress(c.progress);
+        EXPECT_EQ(bar->PerkCount(), c.count) << c.progress;
+        EXPECT_EQ(bar->PerkCountLabel()->Text(), std::to_string(c.count)) << c.progress;
+        EXPECT_FLOAT_EQ(ScaleX(bar->PerkProgressBar()), c.progress) << "not clamped";
+    }
+    for (float p : {0.f, 1.f, 1.5f}) {
+        hub.UpdateLevelProgress(p);
+        EXPECT_FLOAT_EQ(ScaleX(bar->LevelProgressBar()), p);
+    }
+    hub.UpdateWaveInfo("Wave 2/3");
+    EXPECT_EQ(bar->WaveInfoLabel()->Text(), "Wave 2/3");
+    hub.UpdateCoinCount(999);
+    EXPECT_EQ(bar->CoinLabel()->Text(), "999");
+    Frames(2);
+    EXPECT_TRUE(bar->CoinIcon()->RunningAnimation(Engine::UI::AnimatedProperty::Scale)) << "the icon pulses";
+
+    // Three frames in, the tokens' targets are the icons' world points: the coin at the top right,
+    // the experience at the top of the band's left half.
+    auto& vfx = Level().Resolve<Gameplay::Controllers::VfxHelperData>();
+    EXPECT_GT(vfx.targetPosition.x, 2.f);
+    EXPECT_GT(vfx.targetPosition.y, 7.f);
+    EXPECT_GT(vfx.xpTargetPosition.y, 6.f);
+    EXPECT_FLOAT_EQ(vfx.targetPosition.z, 0.f);
+
+    // Once the level is gone, the hub's events reach nobody.
+    ASSERT_TRUE(Level().Resolve<Gameplay::SO::Bindings>().OnChangedPerkProgress.HasListeners());
+    auto& rootHub = Root().Resolve<Gameplay::SO::Bindings>();
+    app.Scenes().LoadScene("MainMenu", Engine::SceneSource::Content);
+    ASSERT_TRUE(RunUntilScene("MainMenu"));
+    EXPECT_FALSE(rootHub.OnChangedPerkProgress.HasListeners());
+    EXPECT_FALSE(rootHub.OnWaveInfoChanged.HasListeners());
+}
+
+TEST_F(ScreensFixture, TheCooldownBarFillsAsTheCooldownEndsAndTheSwipeHintSwingsWhileShown) {
+    StartLevel(0);
+    auto* cooldown = mediator->CooldownView();
+    Frames(20);
+    EXPECT_TRUE(cooldown->IsHidden());
+    cooldown->Show();
+    cooldown->UpdateProgress(100.f);
+    EXPECT_FLOAT_EQ(ScaleX(cooldown->BarProgress()), 0.f);
+    cooldown->UpdateProgress(25.f);
+    EXPECT_FLOAT_EQ(ScaleX(cooldown->BarProgress()), 0.75f);
+    cooldown->UpdateProgress(0.f);
+    EXPECT_FLOAT_EQ(ScaleX(cooldown->BarProgress()), 1.f);
+    cooldown->UpdateRemainTime("2.5");
+    EXPECT_EQ(cooldown->RemainTimeLabel()->Text(), "2.5s");
+
+    auto* swipe = mediator->SwipeView();
+    EXPECT_TRUE(swipe->IsHidden()) << "the hint plays its hide once at the start";
+    for (int shown = 0; shown < 2; ++shown) {
+        swipe->Show();
+        Frames(12);
+        EXPECT_TRUE(swipe->Hand()->HasClass("hand_yoyo")) << "the first swing starts 100 ms in";
+        int switches = 0;
+        bool yoyo = true;
+        for (int i = 0; i < 60 * 4; ++i) {
+            Frames(1);
+            if (swipe->Hand()->HasClass("hand_yoyo") != yoyo) {
+                yoyo = !yoyo;
+                ++switches;
+            }
+        }
+        EXPECT_GE(switches, 3) << "one switch per ended swing";
+        EXPECT_LE(switches, 5) << "not one per property, nor one per registration";
+        swipe->Hide();
+        Frames(20);
+        EXPECT_TRUE(swipe->IsHidden());
+        EXPECT_TRUE(swipe->Hand()->HasClass("hand_swipe"));
+    }
+}
+
+// The pause button opens the menu by a finger's tap; the game stops only when the show has
+// ended; Resume runs it again before the hide starts; a Resume during the show leaves it running.
+TEST_F(ScreensFixture, ThePauseMenuPausesAfterItsShowAndResumeAtAnyMomentLeavesTheGameRunning) {
+    StartLevel(0);
+    auto* pause = mediator->SettingsView();
+    Frames(20);
+    EXPECT_TRUE(pause->IsHidden());
+    Tap(*mediator->OptionBarView()->SettingsButton());
+    EXPECT_FALSE(pause->IsHidden());
+    EXPECT_EQ(Engine::Time::TimeScale(), 1.f) << "the game runs on during the show";
+    Frames(30);
+    EXPECT_EQ(Engine::Time::TimeScale(), 0.f);
+    Tap(*pause->ResumeButton());
+    EXPECT_EQ(Engine::Time::TimeScale(), 1.f);
+    Frames(20);
+    EXPECT_TRUE(pause->IsHidden());
+
+    for (int frames : {0, 5, 12, 23}) {
+        pause->Show();
+        Frames(frames);
+        pause->OnResume();
+        Frames(40);
+        EXPECT_EQ(Engine::Time::TimeScale(), 1.f) << "resumed " << frames << " frames into the show";
+        EXPECT_TRUE(pause->IsHidden());
+    }
+}
+
+TEST_F(ScreensFixture, ThePauseMenuSwitchesAreStoredAndFeltOnlyWhenVibrationIsOn) {
+    StartLevel(0);
+    auto& haptics = Engine::Haptics::Get();
+    haptics.SetBackend(std::make_unique<Engine::RecordingHapticsBackend>());
+    auto* recording = haptics.Recording();
+    auto* pause = mediator->SettingsView();
+    auto& settings = Level().Resolve<Quoril::DataSave::SettingsData>();
+    EXPECT_TRUE(pause->SoundButton()->HasClass("sound-enable"));
+    EXPECT_TRUE(pause->VibrationButton()->HasClass("vibration-enable"));
+
+    pause->OnSound();
+    EXPECT_TRUE(settings.IsCloseSound);
+    EXPECT_TRUE(pause->SoundButton()->HasClass("sound-disable"));
+    EXPECT_FALSE(pause->SoundButton()->HasClass("sound-enable"));
+    EXPECT_EQ(recording->Count(HapticPreset::HeavyImpact), 1u);
+
+    pause->OnVibration();
+    EXPECT_TRUE(settings.IsCloseVibration);
+    EXPECT_TRUE(pause->VibrationButton()->HasClass("vibration-disable"));
+    EXPECT_EQ(recording->Count(HapticPreset::HeavyImpact), 1u) << "switching vibration off is silent";
+    pause->OnVibration();
+    EXPECT_EQ(recording->Count(HapticPreset::HeavyImpact), 2u) << "switching it on is felt";
+    pause->OnResume();
+    EXPECT_EQ(recording->Count(HapticPreset::MediumImpact), 1u);
+}
+
+// Home asks first; Quit runs the game again, takes no second tap and leaves for the main menu.
+// The touches come from a touch script, as a recorded finger would give them.
+TEST_F(ScreensFixture, AScriptedFingerQuitsThroughThePopupToTheMainMenu) {
+    StartLevel(0);
+    auto* pause = mediator->SettingsView();
+    pause->Show();
+    Frames(30);
+    ASSERT_EQ(Engine::Time::TimeScale(), 0.f);
+    Frames(1);
+    auto screenOf = [](Engine::UI::VisualElement& e) {
+        const Engine::RectF b = e.WorldBound();
+        return e.GetPanel()->PanelToScreen({b.x + b.w / 2.f, b.y + b.h / 2.f});
+    };
+    const Engine::Vector2 home = screenOf(*pause->HomeButton());
+    auto& input = app.GetService<Engine::InputSystem>();
+    input.LoadTouchScript(nlohmann::json::array({
+                              {{"frame", 1}, {"type", "down"}, {"x", home.x}, {"y", home.y}},
+                              {{"frame", 2}, {"type", "up"}, {"x", home.x}, {"y", home.y}},
+                          }),
+                          "test");
+    Frames(4);
+    EXPECT_TRUE(Shown(pause->Popup()));
+    pause->OnClose();
+    EXPECT_FALSE(Shown(pause->Popup()));
+    pause->OnHome();
+    Frames(2);
+    Tap(*pause->QuitButton());
+    EXPECT_EQ(Engine::Time::TimeScale(), 1.f);
+    EXPECT_EQ(pause->QuitButton()->GetPickingMode(), Engine::UI::PickingMode::Ignore);
+    EXPECT_TRUE(RunUntilScene("MainMenu"));
+}
