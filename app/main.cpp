@@ -8,7 +8,6 @@
 #include "Boot/GameBoot.h"
 #include "Boot/LevelRunReport.h"
 #include "Options.h"
-#include "Quoril/DataSave/SaveFileWriter.h"
 #include "core/Application.h"
 #include "core/Log.h"
 #include "core/Random.h"
@@ -78,8 +77,6 @@ int Play(const Options& options) {
         std::printf("window: %lld frames, mean %.1f fps, worst frame %.1f ms\n", static_cast<long long>(times.frames),
                     times.MeanFps(), times.worstSeconds * 1000.0);
     }
-    // A save still being written when the run ends must reach the disk.
-    Quoril::DataSave::SaveFileWriter::Instance().WaitIdle();
     if (!render.Finish()) {
         std::fprintf(stderr, "clawdrop: a screenshot could not be written\n");
         return 1;

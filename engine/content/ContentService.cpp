@@ -25,49 +25,6 @@ namespace Engine {
 
 namespace fs = std::filesystem;
 
-// One thread runs the jobs in the order they were asked for (a clearing asked before a
-// download runs before it); each job hands back what the main thread does on completion.
-struct ContentService::Worker {
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<Job> jobs;
-    std::vector<std::function<void()>> finished;
-    bool running = false;
-    bool stopping = false;
-    std::vector<std::weak_ptr<ContentOperation>> live;  // canceled at shutdown
-    std::thread thread;
-
-    Worker() : thread([this] { Loop(); }) {}
-    ~Worker() {
-        {
-            std::lock_guard lock(mutex);
-            stopping = true;
-            for (auto& weak : live)
-                if (auto op = weak.lock()) op->_cancel = true;
-        }
-        wake.notify_all();
-        thread.join();
-    }
-
-    void Loop() {
-        for (;;) {
-            Job job;
-            {
-                std::unique_lock lock(mutex);
-                wake.wait(lock, [this] { return stopping || !jobs.empty(); });
-                if (stopping) return;
-                job = std::move(jobs.front());
-                jobs.pop_front();
-                running = true;
-            }
-            std::function<void()> done = job();
-            std::lock_guard lock(mutex);
-            running = false;
-            finished.push_back(std::move(done));
-        }
-    }
-};
-
 namespace {
 
 struct Outcome {
@@ -236,16 +193,20 @@ private:
 
 }  // namespace
 
-ContentService::ContentService(Application& app) : _app(app), _worker(std::make_unique<Worker>()) {
+ContentService::ContentService(Application& app)
+    : _app(app),
+      // One at a time, in the order asked for: a clearing asked before a download runs before it.
+      _queue(app.GetService<JobService>().CreateQueue("content", QueueShutdown::DropPending)) {
     Configure({});
-    _pollHook = app.AddHook(FramePhase::FrameTasks, [this] { Poll(); }, -1000);
     app.Scenes().SetContentSceneProvider([this](const std::string& key, Scene& scene) { BuildScene(key, scene); });
 }
 
 ContentService::~ContentService() {
-    _app.RemoveHook(_pollHook);
     _app.Scenes().SetContentSceneProvider(nullptr);
-    _worker.reset();
+    // A download nobody can receive any more stops; queued work is dropped.
+    for (auto& weak : _live)
+        if (auto op = weak.lock()) op->_cancel = true;
+    _queue->Close();
 }
 
 bool ContentChange::Touches(const std::string& path) const {
@@ -419,13 +380,13 @@ void ContentService::BuildScene(const std::string& key, Scene& scene) {
 }
 
 void ContentService::Enqueue(const std::shared_ptr<ContentOperation>& op, Job job) {
-    {
-        std::lock_guard lock(_worker->mutex);
-        std::erase_if(_worker->live, [](auto& weak) { return weak.expired(); });
-        _worker->live.push_back(op);
-        _worker->jobs.push_back(std::move(job));
-    }
-    _worker->wake.notify_one();
+    std::erase_if(_live, [](auto& weak) { return weak.expired(); });
+    _live.push_back(op);
+    auto done = std::make_shared<std::function<void()>>();
+    _queue->Post([job = std::move(job), done](Engine::Job&) { *done = job(); },
+                 [done] {
+                     if (*done) (*done)();
+                 });
 }
 
 std::shared_ptr<ContentOperation> ContentService::GetDownloadSize(const std::string& key) {
@@ -495,19 +456,7 @@ std::shared_ptr<ContentOperation> ContentService::Download(const std::string& ke
     return op;
 }
 
-void ContentService::Poll() {
-    std::vector<std::function<void()>> finished;
-    {
-        std::lock_guard lock(_worker->mutex);
-        finished.swap(_worker->finished);
-    }
-    for (auto& done : finished) done();
-}
-
-bool ContentService::Busy() const {
-    std::lock_guard lock(_worker->mutex);
-    return _worker->running || !_worker->jobs.empty() || !_worker->finished.empty();
-}
+bool ContentService::Busy() const { return _queue->Busy(); }
 
 void ContentService::ForgetLoadedContent(const ContentChange& change) {
     std::erase_if(_templates, [&](const auto& entry) { return change.Touches("templates/" + entry.first + ".json"); });

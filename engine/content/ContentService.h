@@ -4,11 +4,13 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "content/ContentCatalog.h"
 #include "content/ContentOperation.h"
 #include "core/Application.h"
 #include "core/Event.h"
+#include "jobs/JobService.h"
 #include "serialization/Json.h"
 #include "serialization/RecordDatabase.h"
 #include "serialization/SerializationError.h"
@@ -104,13 +106,10 @@ public:
     std::shared_ptr<ContentOperation> Download(const std::string& key);
     Task<bool> ClearCacheAsync(const std::string& key) { return ClearCache(key)->WhenDone(); }
 
-    // Delivers finished work on the main thread; runs in every frame (FrameTasks).
-    void Poll();
     // Work queued, running, or finished but not yet delivered.
     bool Busy() const;
 
 private:
-    struct Worker;
     using Job = std::function<std::function<void()>()>;
     void Enqueue(const std::shared_ptr<ContentOperation>& op, Job job);
     std::shared_ptr<const Json> TemplateDocument(const std::string& assetId);
@@ -120,8 +119,9 @@ private:
     ContentSettings _settings;
     mutable std::filesystem::path _dataDir;  // resolved on first use
     uint64_t _generation = 0;                // bumped by Configure: older work no longer informs the catalog
-    std::unique_ptr<Worker> _worker;
-    Application::HookId _pollHook = 0;
+    // Downloads and cache clearings, off the frame thread.
+    std::shared_ptr<JobQueue> _queue;
+    std::vector<std::weak_ptr<ContentOperation>> _live;  // canceled at shutdown
     std::shared_ptr<const ContentCatalog> _sourceCatalog;  // fetched this run
     std::shared_ptr<const ContentCatalog> _knownCatalog;   // what Catalog() returns
     std::unordered_map<std::string, std::shared_ptr<const Json>> _templates;

@@ -39,7 +39,10 @@ void PrepareLoadedJson(Engine::Json& json, const GameData& held) {
         auto it = resources->find("CoinCount");
         if (it != resources->end() && it->is_number()) {
             double coins = it->get<double>();
-            if (!std::isfinite(coins) || std::fabs(coins) > static_cast<double>(FLT_MAX)) resources->erase(it);
+            if (!std::isfinite(coins) || std::fabs(coins) > static_cast<double>(FLT_MAX))
+                resources->erase(it);
+            else if (coins < 0.0)
+                *it = 0;
         }
     }
 }

@@ -42,8 +42,8 @@ private:
     Quoril::DataSave::TutorialData _tutorialData;
 };
 
-// Loaded values are checked as a whole before any is applied: a negative Level or UpgradeLevel
-// reads as 0, and a CoinCount that no float holds keeps the coins held.
+// Loaded values are checked as a whole before any is applied: a negative Level, UpgradeLevel
+// or CoinCount reads as 0, and a CoinCount that no float holds keeps the coins held.
 void PrepareLoadedJson(Engine::Json& json, const GameData& held);
 
 }  // namespace Quoril::DataSave

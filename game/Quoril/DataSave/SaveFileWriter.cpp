@@ -1,9 +1,11 @@
 #include "Quoril/DataSave/SaveFileWriter.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -31,6 +33,23 @@ void WriteAll(int fd, const std::string& text, const std::filesystem::path& temp
     }
 }
 
+// A temporary of WriteNow: "<file name>.tmp-<pid>-<n>".
+bool IsTemporaryOf(const std::string& name, const std::string& target, pid_t& pid) {
+    const std::string prefix = target + ".tmp-";
+    if (name.rfind(prefix, 0) != 0) return false;
+    std::string rest = name.substr(prefix.size());
+    auto dash = rest.find('-');
+    if (dash == std::string::npos || dash == 0) return false;
+    try {
+        pid = static_cast<pid_t>(std::stol(rest.substr(0, dash)));
+    } catch (const std::exception&) {
+        return false;
+    }
+    return pid > 0;
+}
+
+bool ProcessRunning(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
 void SyncFolder(const std::filesystem::path& folder) {
     int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd < 0) return;
@@ -40,32 +59,22 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-void SaveFileWriter::Job::Wait() {
-    std::unique_lock lock(_mutex);
-    _done.wait(lock, [this] { return done.load(std::memory_order_acquire); });
-}
+struct SaveFileWriter::PendingWrite {
+    std::filesystem::path path;
+    std::string text;
+    std::vector<std::shared_ptr<Job>> jobs;
+    bool started = false;
+};
 
-void SaveFileWriter::Job::MarkDone() {
-    {
-        std::lock_guard lock(_mutex);
-        done.store(true, std::memory_order_release);
-    }
-    _done.notify_all();
-}
-
-SaveFileWriter& SaveFileWriter::Instance() {
-    static SaveFileWriter writer;
-    return writer;
-}
+SaveFileWriter::SaveFileWriter(Engine::Application& app)
+    : _queue(app.GetService<Engine::JobService>().CreateQueue("save", Engine::QueueShutdown::FinishAll)) {}
 
 SaveFileWriter::~SaveFileWriter() {
-    {
-        std::lock_guard lock(_mutex);
-        _stop = true;
-    }
-    _wake.notify_all();
-    if (_thread.joinable()) _thread.join();
+    // Saves still waiting reach the disk before the writer goes.
+    _queue->Close();
 }
+
+SaveFileWriter& SaveFileWriter::Instance() { return Engine::Application::Current().GetService<SaveFileWriter>(); }
 
 void SaveFileWriter::WriteNow(const std::filesystem::path& path, const std::string& text) {
     static std::atomic<unsigned> counter{0};
@@ -94,117 +103,123 @@ void SaveFileWriter::WriteNow(const std::filesystem::path& path, const std::stri
     SyncFolder(path.parent_path());
 }
 
+std::shared_ptr<SaveFileWriter::Job> SaveFileWriter::Post(std::function<void(Job&)> work) {
+    auto result = std::make_shared<Job>();
+    {
+        std::lock_guard lock(_mutex);
+        _lastWrite.reset();
+    }
+    result->job = _queue->Post([result, work = std::move(work)](Engine::Job&) {
+        try {
+            work(*result);
+            result->ok = true;
+        } catch (const std::exception& e) {
+            result->ok = false;
+            result->error = e.what();
+        }
+    });
+    return result;
+}
+
 std::shared_ptr<SaveFileWriter::Job> SaveFileWriter::Write(std::filesystem::path path, std::string text) {
-    return Enqueue({Kind::Write, std::move(path), {}, std::move(text), nullptr});
+    auto result = std::make_shared<Job>();
+    std::lock_guard lock(_mutex);
+    // Writes to the same file waiting back to back: only the latest text matters.
+    if (_lastWrite && !_lastWrite->started && _lastWrite->path == path) {
+        _lastWrite->text = std::move(text);
+        _lastWrite->jobs.push_back(result);
+        result->job = _lastWrite->jobs.front()->job;
+        return result;
+    }
+    auto pending = std::make_shared<PendingWrite>();
+    pending->path = std::move(path);
+    pending->text = std::move(text);
+    pending->jobs.push_back(result);
+    result->job = _queue->Post([this, pending](Engine::Job&) {
+        std::filesystem::path target;
+        std::string text;
+        {
+            std::lock_guard lock(_mutex);
+            pending->started = true;
+            if (_lastWrite == pending) _lastWrite.reset();
+            target = pending->path;
+            text = std::move(pending->text);
+        }
+        bool ok = true;
+        std::string error;
+        try {
+            WriteNow(target, text);
+        } catch (const std::exception& e) {
+            ok = false;
+            error = e.what();
+        }
+        for (auto& job : pending->jobs) {
+            job->ok = ok;
+            job->error = error;
+        }
+    });
+    _lastWrite = pending;
+    return result;
 }
 
 std::shared_ptr<SaveFileWriter::Job> SaveFileWriter::Read(std::filesystem::path path) {
-    return Enqueue({Kind::Read, std::move(path), {}, {}, nullptr});
+    return Post([path](Job& result) {
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+            result.missing = true;
+            return;
+        }
+        std::ifstream in(path, std::ios::binary);
+        if (!in || std::filesystem::is_directory(path, ec)) return;
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (in.bad()) return;
+        result.text = text.str();
+    });
 }
 
 std::shared_ptr<SaveFileWriter::Job> SaveFileWriter::MoveAside(std::filesystem::path from, std::filesystem::path to) {
-    return Enqueue({Kind::MoveAside, std::move(from), std::move(to), {}, nullptr});
+    return Post([from, to](Job& result) {
+        // Never over an existing name, so a file kept aside earlier is not replaced.
+        for (int n = 0;; ++n) {
+            std::filesystem::path candidate = to;
+            if (n > 0) candidate += "-" + std::to_string(n);
+            if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
+                result.movedTo = candidate;
+                break;
+            }
+            if (errno == ENOENT) return;
+            if (errno != EEXIST)
+                throw std::runtime_error("cannot move " + from.string() + " to " + candidate.string() + ": " + ErrnoText());
+        }
+        SyncFolder(from.parent_path());
+    });
 }
 
 std::shared_ptr<SaveFileWriter::Job> SaveFileWriter::Delete(std::filesystem::path path) {
-    return Enqueue({Kind::Delete, std::move(path), {}, {}, nullptr});
+    return Post([path](Job& result) {
+        if (::unlink(path.c_str()) != 0) {
+            if (errno != ENOENT) throw std::runtime_error(ErrnoText());
+            result.missing = true;
+        }
+    });
 }
 
-std::shared_ptr<SaveFileWriter::Job> SaveFileWriter::Enqueue(Request request) {
-    request.job = std::make_shared<Job>();
-    auto job = request.job;
-    {
-        std::lock_guard lock(_mutex);
-        if (!_thread.joinable()) _thread = std::thread([this] { Loop(); });
-        _queue.push_back(std::move(request));
-    }
-    _wake.notify_one();
-    return job;
+std::shared_ptr<SaveFileWriter::Job> SaveFileWriter::RemoveStaleTemporaries(std::filesystem::path path) {
+    return Post([path](Job&) {
+        std::error_code ec;
+        const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+        const std::string target = path.filename().string();
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+            pid_t pid = 0;
+            if (!IsTemporaryOf(entry.path().filename().string(), target, pid)) continue;
+            if (pid == ::getpid() || ProcessRunning(pid)) continue;
+            std::error_code removed;
+            std::filesystem::remove(entry.path(), removed);
+        }
+    });
 }
 
-void SaveFileWriter::WaitIdle() {
-    std::unique_lock lock(_mutex);
-    _idle.wait(lock, [this] { return _queue.empty() && !_busy; });
-}
-
-void SaveFileWriter::Run(Request& request, Job& result) {
-    try {
-        switch (request.kind) {
-            case Kind::Write: WriteNow(request.path, request.text); break;
-            case Kind::Read: {
-                std::error_code ec;
-                if (!std::filesystem::exists(std::filesystem::symlink_status(request.path, ec))) {
-                    result.missing = true;
-                    break;
-                }
-                std::ifstream in(request.path, std::ios::binary);
-                if (!in || std::filesystem::is_directory(request.path, ec)) {
-                    result.text.reset();
-                    break;
-                }
-                std::ostringstream text;
-                text << in.rdbuf();
-                if (in.bad()) {
-                    result.text.reset();
-                    break;
-                }
-                result.text = text.str();
-                break;
-            }
-            case Kind::MoveAside:
-                if (::rename(request.path.c_str(), request.to.c_str()) != 0 && errno != ENOENT)
-                    throw std::runtime_error("cannot move " + request.path.string() + " to " + request.to.string() +
-                                             ": " + ErrnoText());
-                SyncFolder(request.path.parent_path());
-                break;
-            case Kind::Delete:
-                if (::unlink(request.path.c_str()) != 0) {
-                    if (errno != ENOENT) throw std::runtime_error(ErrnoText());
-                    result.missing = true;
-                }
-                break;
-        }
-        result.ok = true;
-    } catch (const std::exception& e) {
-        result.ok = false;
-        result.error = e.what();
-    }
-}
-
-void SaveFileWriter::Loop() {
-    std::unique_lock lock(_mutex);
-    for (;;) {
-        _wake.wait(lock, [this] { return _stop || !_queue.empty(); });
-        if (_queue.empty()) {
-            if (_stop) return;
-            continue;
-        }
-        std::vector<Request> batch;
-        batch.push_back(std::move(_queue.front()));
-        _queue.pop_front();
-        // Writes to the same file waiting back to back: only the latest text matters.
-        while (batch.front().kind == Kind::Write && !_queue.empty() && _queue.front().kind == Kind::Write &&
-               _queue.front().path == batch.front().path)
-        {
-            batch.push_back(std::move(_queue.front()));
-            _queue.pop_front();
-        }
-        _busy = true;
-        lock.unlock();
-        Request& last = batch.back();
-        Job result;
-        Run(last, result);
-        for (Request& r : batch) {
-            r.job->ok = result.ok;
-            r.job->error = result.error;
-            r.job->text = result.text;
-            r.job->missing = result.missing;
-            r.job->MarkDone();
-        }
-        lock.lock();
-        _busy = false;
-        if (_queue.empty()) _idle.notify_all();
-    }
-}
+void SaveFileWriter::WaitIdle() { _queue->WaitIdle(); }
 
 }  // namespace Quoril::DataSave

@@ -20,8 +20,8 @@ public:
 };
 
 // Saves and loads any record with VisitFields as one line of compact JSON. File work runs on
-// the save thread (SaveFileWriter), in the order it was asked for; the tasks complete in the
-// frame after it is done.
+// the save queue (SaveFileWriter), in the order it was asked for; the tasks complete in a
+// later frame, once it is done (headless: in the next frame).
 //
 // A type may declare, beside itself, `void PrepareLoadedJson(Engine::Json& json, const T& held)`:
 // it sees a loaded document before anything is applied and may repair or drop values.
@@ -46,7 +46,8 @@ public:
 
     // Writes the file from data first when there is none, then overwrites data from it in
     // place. A damaged file (unreadable, not JSON, a value of the wrong type) changes nothing:
-    // it is logged, kept as fileName + ".bad" and the record keeps its values. Never fails.
+    // it is logged, kept as fileName + ".bad" (".bad-1", ".bad-2", ... when an earlier one is
+    // there) and the record keeps its values. Never fails.
     template <class T>
     static Engine::Task<void> LoadDataAsync(T& data, std::string path, std::string fileName) {
         const std::string fullPath = path + fileName;

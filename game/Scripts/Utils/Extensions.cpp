@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -16,7 +17,12 @@ namespace Utils {
 namespace {
 std::string Thousands(float value) { return NumberFormat::ToString(value / 1000.f, "0.#") + "k"; }
 
-int Channel(float c) { return Engine::Mathf::Clamp(Engine::Mathf::RoundToInt(c * 255.f), 0, 255); }
+// Clamped before it is converted: a huge channel would not fit an int, and one that is not a
+// number at all counts as 0.
+int Channel(float c) {
+    if (!(c > 0.f)) return 0;
+    return Engine::Mathf::RoundToInt(std::min(c, 1.f) * 255.f);
+}
 }  // namespace
 
 std::string Extensions::FormatNumber(int value) {

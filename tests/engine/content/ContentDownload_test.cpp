@@ -5,6 +5,7 @@
 
 #include "content/ContentPath.h"
 #include "content/ContentService.h"
+#include "jobs/JobService.h"
 #include "content/ComponentRegistry.h"
 #include "engine/content/ContentTestSupport.h"
 #include "core/Application.h"
@@ -215,6 +216,8 @@ TEST(ContentDownloadHttp, ProgressFollowsTheBytesAndNothingIsPlacedBeforeAllAreC
     ContentTest::WriteContent(dir / "source", {{"a.json", kSmall}, {"b.json", kLarge}}, {{"pair", {"a.json", "b.json"}}});
     ContentTest::HttpServer server(dir / "source");
     Application app;
+    // The frames go on while the server holds a file back.
+    app.GetService<JobService>().SetWaitForWork(false);
     auto& content = app.GetService<ContentService>();
     content.Configure({dir / "installed", server.Url(), dir / "player"});
     server.Hold("b.json");
@@ -242,6 +245,8 @@ TEST(ContentDownloadHttp, ReleasingARunningDownloadCancelsIt) {
     ContentTest::WriteContent(dir / "source", {{"a.json", kSmall}, {"b.json", kLarge}}, {{"pair", {"a.json", "b.json"}}});
     ContentTest::HttpServer server(dir / "source");
     Application app;
+    // The frames go on while the server holds a file back.
+    app.GetService<JobService>().SetWaitForWork(false);
     auto& content = app.GetService<ContentService>();
     content.Configure({dir / "installed", server.Url(), dir / "player"});
     server.Hold("b.json");

@@ -21,7 +21,7 @@ public:
         Quoril::DataSave::GameDataSaveController::SetPersistentDataPath(path.string());
     }
     ~TempDataFolder() {
-        Quoril::DataSave::SaveFileWriter::Instance().WaitIdle();
+        if (Engine::Application::CurrentOrNull()) Quoril::DataSave::SaveFileWriter::Instance().WaitIdle();
         std::error_code ec;
         std::filesystem::remove_all(path, ec);
     }

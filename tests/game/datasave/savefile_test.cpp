@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <atomic>
+#include <cerrno>
 #include <thread>
 
 #include "Quoril/DataSave/GameData.h"
@@ -121,6 +124,8 @@ TEST_F(SaveFile, DamagedFilesApplyNothingAndAreKeptAside) {
         R"({"<TutorialData>k__BackingField":null})",
         R"({"<PlayerResourceData>k__BackingField":{"CoinCount":1e999}})",
     };
+    // Each damaged file is kept under a name of its own: a later one never replaces an earlier.
+    std::vector<std::pair<std::filesystem::path, std::string>> keptAside;
     for (const std::string& text : cases) {
         GameData data;
         MakeTypical(data);
@@ -132,15 +137,17 @@ TEST_F(SaveFile, DamagedFilesApplyNothingAndAreKeptAside) {
         EXPECT_EQ(Snapshot(data), kTypicalText) << text;
         EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "is damaged")) << text;
         std::filesystem::path bad = folder.SaveFile();
-        bad += ".bad";
+        bad += keptAside.empty() ? std::string(".bad") : ".bad-" + std::to_string(keptAside.size());
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "kept as " + bad.string())) << text;
         EXPECT_EQ(ReadAll(bad), text);
         EXPECT_FALSE(std::filesystem::exists(folder.SaveFile())) << text;
+        keptAside.emplace_back(bad, text);
 
         auto save = data.Save();
         RunUntilDone(app, save);
         EXPECT_EQ(ReadAll(folder.SaveFile()), kTypicalText);
-        EXPECT_EQ(ReadAll(bad), text);
     }
+    for (const auto& [path, text] : keptAside) EXPECT_EQ(ReadAll(path), text) << path;
 }
 
 TEST_F(SaveFile, UnreadableFileIsKeptAside) {
@@ -176,6 +183,56 @@ TEST_F(SaveFile, HostileValuesAreRepairedOrKept) {
     RunUntilDone(app, second);
     EXPECT_EQ(data.PlayerProgressData().Level, 999);  // clamped where it is used
     EXPECT_EQ(data.PlayerResourceData().CoinCount, 7.5f);
+
+    // Below the floor reads as the floor, as beyond the ceiling keeps what is held.
+    for (const char* coins : {"-5", "-0.25", "-2147483648"}) {
+        WriteAll(folder.SaveFile(), std::string(R"({"<PlayerResourceData>k__BackingField":{"CoinCount":)") + coins + "}}");
+        auto third = GameDataSaveController::LoadGameData(data);
+        RunUntilDone(app, third);
+        EXPECT_EQ(data.PlayerResourceData().CoinCount, 0.f) << coins;
+    }
+    EXPECT_FALSE(log.Contains(Engine::LogLevel::Warning, "is damaged"));
+}
+
+TEST_F(SaveFile, TemporariesOfKilledRunsAreRemovedWhenTheSaveLoads) {
+    // A process id no process has (the highest ids are never handed out on a normal system).
+    pid_t dead = 4194000;
+    while (::kill(dead, 0) == 0 || errno != ESRCH) --dead;
+    auto temporary = [&](pid_t pid) {
+        std::filesystem::path path = folder.SaveFile();
+        path += ".tmp-" + std::to_string(pid) + "-3";
+        return path;
+    };
+    WriteAll(temporary(dead), "{\"half");
+    WriteAll(temporary(1), "{\"a run still going");  // pid 1 is always running
+    WriteAll(folder.path / "GameDatas" / ("Other.json.tmp-" + std::to_string(dead) + "-1"), "not ours");
+    GameData data;
+    auto load = GameDataSaveController::LoadGameData(data);
+    RunUntilDone(app, load);
+    EXPECT_TRUE(load.IsSucceeded());
+    EXPECT_FALSE(std::filesystem::exists(temporary(dead)));
+    EXPECT_TRUE(std::filesystem::exists(temporary(1)));
+    EXPECT_TRUE(std::filesystem::exists(folder.path / "GameDatas" / ("Other.json.tmp-" + std::to_string(dead) + "-1")));
+}
+
+TEST_F(SaveFile, ASaveCompletesInTheNextHeadlessFrameWithNoWaitingByHand) {
+    GameData data;
+    data.PlayerResourceData().CoinCount = 4.f;
+    auto save = data.Save();
+    app.Step();
+    EXPECT_TRUE(save.IsSucceeded());
+    EXPECT_EQ(ReadAll(folder.SaveFile()), Snapshot(data));
+}
+
+TEST(SaveQueue, ASaveAskedForAsTheApplicationEndsReachesTheDisk) {
+    TempDataFolder folder;
+    GameData data;
+    data.TutorialData().Section = 3;
+    {
+        Engine::Application app;
+        for (int i = 0; i < 20; ++i) data.Save().Forget();
+    }
+    EXPECT_EQ(ReadAll(folder.SaveFile()), Snapshot(data));
 }
 
 TEST_F(SaveFile, TwoSavesInOneFrameLeaveTheLaterSnapshot) {

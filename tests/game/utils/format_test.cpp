@@ -125,6 +125,11 @@ TEST(ColorText, RoundsHalfToEvenAndClamps) {
         {{0.5f, 0.5f, 0.5f, 1.f}, "<color=#808080>Boss</color>"},
         {{1.2f, -0.1f, 0.f, 1.f}, "<color=#FF0000>Boss</color>"},
         {{0.f, 0.2f, 1.f, 1.f}, "<color=#0033FF>Boss</color>"},
+        // Out of any int's range, or no number at all: clamped first, NaN counts as 0.
+        {{1e30f, -1e30f, std::numeric_limits<float>::quiet_NaN(), 1.f}, "<color=#FF0000>Boss</color>"},
+        {{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+          -std::numeric_limits<float>::infinity(), 1.f},
+         "<color=#FF0000>Boss</color>"},
     };
     for (const auto& c : cases) EXPECT_EQ(Extensions::ColorText("Boss", c.color), c.text);
     EXPECT_EQ(Extensions::ColoredText("x", {0, 1, 0, 1}), Extensions::ColorText("x", {0, 1, 0, 1}));
