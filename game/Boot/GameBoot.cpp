@@ -1,6 +1,7 @@
 #include "Boot/GameBoot.h"
 
 #include "Quoril/DataSave/GameDataSaveController.h"
+#include "Quoril/UI/UIElementTypes.h"
 #include "Quoril/UIParticle/UIParticleManager.h"
 #include "Scripts/ApplicationLifecycle/ApplicationController.h"
 #include "Scripts/ApplicationLifecycle/GameBootSettings.h"
@@ -26,6 +27,7 @@ void RegisterGameTypes() {
     ComponentRegistry::Register<GamePlay::LoaderMediator>("LoaderMediator");
     ComponentRegistry::Register<Game::Reusable::ObjectPool>("ObjectPool");
     ComponentRegistry::Register<Quoril::UIParticle::UIParticleManager>("UIParticleManager");
+    RegisterUIElementTypes();
 }
 
 std::shared_ptr<Engine::SceneLoadOperation> RegisterGame(Engine::Application& app, const GameBootOptions& options) {
