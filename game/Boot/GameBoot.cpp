@@ -3,6 +3,7 @@
 #include "Quoril/DataSave/GameDataSaveController.h"
 #include "Quoril/UI/UIElementTypes.h"
 #include "Quoril/UIParticle/UIParticleManager.h"
+#include "Quoril/UIParticle/UIParticleState.h"
 #include "Scripts/ApplicationLifecycle/ApplicationController.h"
 #include "Scripts/ApplicationLifecycle/GameBootSettings.h"
 #include "Scripts/GamePlay/GameStates/GameplayState.h"
@@ -27,6 +28,7 @@ void RegisterGameTypes() {
     ComponentRegistry::Register<GamePlay::LoaderMediator>("LoaderMediator");
     ComponentRegistry::Register<Game::Reusable::ObjectPool>("ObjectPool");
     ComponentRegistry::Register<Quoril::UIParticle::UIParticleManager>("UIParticleManager");
+    ComponentRegistry::Register<UIParticleState>("UIParticleState");
     RegisterUIElementTypes();
 }
 

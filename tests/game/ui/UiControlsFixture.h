@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Boot/GameBoot.h"
+#include "content/ContentService.h"
 #include "core/Application.h"
 #include "core/Log.h"
 #include "ui/Panel.h"
@@ -20,6 +21,7 @@ class UiControlsFixture : public ::testing::Test {
 protected:
     UiControlsFixture() {
         RegisterGameTypes();
+        app.GetService<Engine::ContentService>().Configure({});
         auto settings = std::make_shared<Engine::UI::PanelSettings>("test");
         settings->SetScaleMode(Engine::UI::ScaleMode::ConstantPixelSize);
         panel.SetPanelSettings(settings);

@@ -10,6 +10,7 @@
 #include "ui/Painter2D.h"
 #include "ui/StyleParser.h"
 #include "ui/StyleSheet.h"
+#include "ui/UIAssets.h"
 
 namespace UiControlsTest {
 namespace {
@@ -188,7 +189,7 @@ TEST_F(SlideToggleTest, AClickFlipsTheRealStateAndStopsAtTheToggle) {
 }
 
 TEST_F(SlideToggleTest, TheSharedSheetSlidesTheKnobWithTheValue) {
-    Root().AddStyleSheet(UIAssets::LoadStyleSheet("ui/UIControls.css"));
+    Root().AddStyleSheet(UIAssets::Current().LoadStyleSheet("ui/UIControls.css"));
     Load(R"(<SlideToggle name="toggle" label="Sound"/><RadialProgress name="ring" progress="40"/>)");
     auto* toggle = Root().Q<SlideToggle>("toggle");
     ASSERT_NE(toggle, nullptr);
