@@ -44,7 +44,6 @@ public:
         v("cameraTemplate", cameraTemplate);
         v("particleData", particleData);
     }
-    std::string TypeName() const override { return "UIParticleManager"; }
 
     UIParticleManager();
     ~UIParticleManager() override;

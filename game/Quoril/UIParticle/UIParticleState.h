@@ -13,7 +13,6 @@ public:
     void VisitFields(V& v) {
         v("uiDocument", uiDocument);
     }
-    std::string TypeName() const override { return "UIParticleState"; }
 
     void Start() override;
 
