@@ -14,6 +14,10 @@ std::string LoadMessage(const std::string& file, const std::string& subject, con
     if (!field.empty()) text += (text.empty() ? "" : ", ") + std::string("field '") + field + "'";
     return text.empty() ? problem : text + ": " + problem;
 }
+std::string LineMessage(const std::string& file, int line, const std::string& problem) {
+    std::string where = line > 0 ? file + ":" + std::to_string(line) : file;
+    return where.empty() ? problem : where + ": " + problem;
+}
 }  // namespace
 
 SerializationError::SerializationError(std::string path, std::string problem)
@@ -25,5 +29,8 @@ LoadError::LoadError(std::string file, std::string subject, std::string field, s
       _subject(std::move(subject)),
       _field(std::move(field)),
       _problem(std::move(problem)) {}
+
+LoadError::LoadError(std::string file, int line, std::string problem)
+    : std::runtime_error(LineMessage(file, line, problem)), _file(std::move(file)), _line(line), _problem(std::move(problem)) {}
 
 }  // namespace Engine

@@ -73,6 +73,10 @@ public:
     // Bumped whenever anything may have moved: world transforms cache against it.
     uint64_t TransformStamp() const { return _transformStamp; }
 
+    // Whether a style pass met a sheet with a pseudo-class left of a selector's last compound:
+    // from then on a pointer state change restyles the element's whole subtree.
+    bool PseudoInAncestorsSeen() const { return _pseudoInAncestors; }
+
     // Elements report here.
     void RequestStyle() { _styleDirty = true; }
     void RequestLayout() {
@@ -113,6 +117,7 @@ private:
     double _now = 0.0;
     bool _styleDirty = true;
     bool _layoutDirty = true;
+    bool _pseudoInAncestors = false;
     bool _inUpdate = false;
     uint64_t _transformStamp = 1;
     uint64_t _stylePasses = 0;

@@ -200,6 +200,7 @@ struct Context {
     std::vector<Match> matches;
     std::vector<std::shared_ptr<VisualElement>> customResolved;
     bool layoutChanged = false;
+    bool pseudoInAncestors = false;  // a sheet met in this pass has "a:hover b" selectors
 };
 
 }  // namespace
@@ -303,7 +304,10 @@ bool StyleResolverImpl::Compute(Context& ctx, VisualElement& e, const ComputedSt
 
 void StyleResolverImpl::Walk(Context& ctx, VisualElement& e, const ComputedStyle* parent, bool force) {
     const size_t pushed = e._styleSheets.size();
-    for (auto& s : e._styleSheets) ctx.sheets.push_back(s.get());
+    for (auto& s : e._styleSheets) {
+        ctx.sheets.push_back(s.get());
+        if (s->HasPseudoInAncestors()) ctx.pseudoInAncestors = true;
+    }
     const bool self = force || e._styleDirty != VisualElement::Dirty::None;
     bool childForce = force || e._styleDirty == VisualElement::Dirty::Subtree;
     if (self && Compute(ctx, e, parent)) childForce = true;
@@ -316,9 +320,13 @@ void StyleResolverImpl::Walk(Context& ctx, VisualElement& e, const ComputedStyle
 }
 
 bool StyleResolver::Resolve(Panel& panel) {
-    Context ctx{panel, panel.Now(), {}, {}, {}, false};
-    if (panel.Settings() && panel.Settings()->ThemeStyleSheet()) ctx.sheets.push_back(panel.Settings()->ThemeStyleSheet().get());
+    Context ctx{panel, panel.Now(), {}, {}, {}, false, false};
+    if (panel.Settings() && panel.Settings()->ThemeStyleSheet()) {
+        ctx.sheets.push_back(panel.Settings()->ThemeStyleSheet().get());
+        if (panel.Settings()->ThemeStyleSheet()->HasPseudoInAncestors()) panel._pseudoInAncestors = true;
+    }
     StyleResolverImpl::Walk(ctx, panel.Root(), nullptr, false);
+    if (ctx.pseudoInAncestors) panel._pseudoInAncestors = true;
     ++panel._stylePasses;
     panel.BumpTransform();
     for (auto& e : ctx.customResolved) {

@@ -1,7 +1,6 @@
 #include "ui/StyleSheet.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 
 #include "core/Log.h"
@@ -104,9 +103,8 @@ std::shared_ptr<StyleSheet> StyleSheet::Parse(const std::string& input, const st
         if (text[i] == '/' && text[i + 1] == '*') {
             size_t end = text.find("*/", i + 2);
             if (end == std::string::npos)
-                throw StyleSheetError(sourceName + ":" +
-                                      std::to_string(1 + std::count(text.begin(), text.begin() + i, '\n')) +
-                                      ": unclosed comment");
+                throw StyleSheetError(sourceName, 1 + static_cast<int>(std::count(text.begin(), text.begin() + i, '\n')),
+                                      "unclosed comment");
             for (size_t j = i; j < end + 2; ++j)
                 if (text[j] != '\n') text[j] = ' ';
             i = end + 1;
@@ -114,7 +112,7 @@ std::shared_ptr<StyleSheet> StyleSheet::Parse(const std::string& input, const st
     }
     auto lineAt = [&](size_t pos) { return 1 + static_cast<int>(std::count(text.begin(), text.begin() + pos, '\n')); };
     auto fail = [&](size_t pos, const std::string& message) -> StyleSheetError {
-        return StyleSheetError(sourceName + ":" + std::to_string(lineAt(pos)) + ": " + message);
+        return StyleSheetError(sourceName, lineAt(pos), message);
     };
     size_t i = 0;
     while (true) {
@@ -203,18 +201,12 @@ std::shared_ptr<StyleSheet> StyleSheet::Parse(const std::string& input, const st
     return sheet;
 }
 
-namespace {
-std::atomic<bool> g_pseudoInAncestors{false};
-}
-
-bool StyleSheet::PseudoInAncestorsSeen() { return g_pseudoInAncestors.load(std::memory_order_relaxed); }
-
 void StyleSheet::Index() {
     for (uint32_t r = 0; r < _rules.size(); ++r) {
         const auto& sels = _rules[r].selectors;
         for (uint32_t s = 0; s < sels.size(); ++s) {
             for (size_t p = 0; p + 1 < sels[s].parts.size(); ++p)
-                if (sels[s].parts[p].pseudo != PseudoNone) g_pseudoInAncestors = true;
+                if (sels[s].parts[p].pseudo != PseudoNone) _pseudoInAncestors = true;
             const CompoundSelector& last = sels[s].parts.back();
             Entry e{r, s};
             if (!last.name.empty()) _byName[last.name].push_back(e);

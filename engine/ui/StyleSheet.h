@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "serialization/SerializationError.h"
 #include "ui/StyleTypes.h"
 
 namespace Engine::UI {
@@ -22,9 +23,9 @@ enum PseudoState : uint8_t {
 };
 
 // A style sheet that cannot be read: the message starts with "file:line:".
-class StyleSheetError : public std::runtime_error {
+class StyleSheetError : public LoadError {
 public:
-    using std::runtime_error::runtime_error;
+    using LoadError::LoadError;
 };
 
 // One compound selector: Type#name.class1.class2:hover
@@ -72,9 +73,9 @@ public:
     const std::vector<Entry>* ByType(const std::string& type) const { return Find(_byType, type); }
     const std::vector<Entry>& Universal() const { return _universal; }
 
-    // True once any parsed sheet has a pseudo-class left of its last compound ("a:hover b"): only
-    // then does a pointer state change restyle the element's whole subtree.
-    static bool PseudoInAncestorsSeen();
+    // Whether a selector has a pseudo-class left of its last compound ("a:hover b"): only then
+    // can a pointer state change restyle an element's descendants.
+    bool HasPseudoInAncestors() const { return _pseudoInAncestors; }
 
 private:
     using Buckets = std::unordered_map<std::string, std::vector<Entry>>;
@@ -88,6 +89,7 @@ private:
     std::vector<StyleRule> _rules;
     Buckets _byName, _byClass, _byType;
     std::vector<Entry> _universal;
+    bool _pseudoInAncestors = false;
 };
 
 // Parses one selector ("Button.primary > Label:hover"); throws std::invalid_argument.

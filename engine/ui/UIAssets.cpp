@@ -32,15 +32,15 @@ std::string UIAssets::Resolve(const std::string& path, const std::string& baseFo
 
 std::shared_ptr<VisualTreeAsset> UIAssets::ReadDocument(const std::string& path) {
     std::string file = Resolve(path);
-    if (file.empty()) throw UIDocumentError(path + ": cannot open UI document");
-    if (_loading.count(file)) throw UIDocumentError(file + ": the document includes itself");
+    if (file.empty()) throw UIDocumentError(path, 0, "cannot open UI document");
+    if (_loading.count(file)) throw UIDocumentError(file, 0, "the document includes itself");
     _loading.insert(file);
     try {
         std::string text;
         try {
             text = _content.ReadFile(file);
         } catch (const LoadError& e) {
-            throw UIDocumentError(file + ": cannot open UI document: " + e.Problem());
+            throw UIDocumentError(file, 0, "cannot open UI document: " + e.Problem());
         }
         auto asset = VisualTreeAsset::Parse(text, file, fs::path(file).parent_path().generic_string());
         _loading.erase(file);
@@ -61,13 +61,13 @@ std::shared_ptr<const VisualTreeAsset> UIAssets::LoadDocument(const std::string&
 
 std::shared_ptr<const StyleSheet> UIAssets::LoadStyleSheet(const std::string& path) {
     std::string file = Resolve(path);
-    if (file.empty()) throw StyleSheetError(path + ": cannot open style sheet");
+    if (file.empty()) throw StyleSheetError(path, 0, "cannot open style sheet");
     if (auto it = _sheets.find(file); it != _sheets.end()) return it->second;
     std::string text;
     try {
         text = _content.ReadFile(file);
     } catch (const LoadError& e) {
-        throw StyleSheetError(file + ": cannot open style sheet: " + e.Problem());
+        throw StyleSheetError(file, 0, "cannot open style sheet: " + e.Problem());
     }
     std::shared_ptr<const StyleSheet> sheet = StyleSheet::Parse(text, file);
     _sheets[file] = sheet;

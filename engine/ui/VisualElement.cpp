@@ -108,7 +108,7 @@ void VisualElement::SetPseudoState(uint8_t flag, bool on) {
     uint8_t next = on ? static_cast<uint8_t>(_pseudo | flag) : static_cast<uint8_t>(_pseudo & ~flag);
     if (next == _pseudo) return;
     _pseudo = next;
-    MarkStyleDirty(StyleSheet::PseudoInAncestorsSeen() ? Dirty::Subtree : Dirty::Self);
+    MarkStyleDirty(_panel && _panel->PseudoInAncestorsSeen() ? Dirty::Subtree : Dirty::Self);
 }
 
 // --- enabled

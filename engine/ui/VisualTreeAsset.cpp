@@ -46,7 +46,7 @@ public:
         return 1 + static_cast<int>(std::count(xml.begin(), xml.begin() + static_cast<ptrdiff_t>(end), '\n'));
     }
     UIDocumentError Error(const pugi::xml_node& node, const std::string& message) const {
-        return UIDocumentError(asset._source + ":" + std::to_string(LineOf(node.offset_debug())) + ": " + message);
+        return UIDocumentError(asset._source, LineOf(node.offset_debug()), message);
     }
     std::string Where(const pugi::xml_node& node) const {
         return asset._source + ":" + std::to_string(LineOf(node.offset_debug()));
@@ -172,10 +172,9 @@ std::shared_ptr<VisualTreeAsset> VisualTreeAsset::Parse(const std::string& xml, 
     pugi::xml_parse_result result = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
     VisualTreeParser parser{*asset, xml, baseFolder, {}, 0};
     if (!result)
-        throw UIDocumentError(sourceName + ":" + std::to_string(parser.LineOf(result.offset)) + ": " +
-                              result.description());
+        throw UIDocumentError(sourceName, parser.LineOf(result.offset), result.description());
     pugi::xml_node root = doc.document_element();
-    if (!root) throw UIDocumentError(sourceName + ": empty document");
+    if (!root) throw UIDocumentError(sourceName, 0, "empty document");
     parser.ParseChildren(root, asset->_roots, asset->_sheets, true);
     return asset;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "serialization/SerializationError.h"
 #include "ui/ElementFactory.h"
 #include "ui/StyleSheet.h"
 
@@ -12,9 +13,9 @@ namespace Engine::UI {
 class TemplateContainer;
 
 // A UI document that cannot be read: the message starts with "file:line:".
-class UIDocumentError : public std::runtime_error {
+class UIDocumentError : public LoadError {
 public:
-    using std::runtime_error::runtime_error;
+    using LoadError::LoadError;
 };
 
 // A parsed UI document (XML): a template of elements that can be cloned into trees any number of
