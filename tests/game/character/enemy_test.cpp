@@ -50,7 +50,7 @@ TEST_F(Fight, AnEnemysDeathReportsItselfThenSmokesPlaysItsClipAndGoesBackToThePo
     ASSERT_EQ(driver->AliveCount(), 1);
     auto* agent = enemy->gameObject().GetComponent<Engine::NavAgent>();
 
-    // A hit of 30 takes it below zero, empties the bar and still shows its text.
+    // A hit of 30 takes it below zero, takes its bar away with the death and still shows its text.
     const float left = enemy->baseHealth - 30.f;
     enemy->GetDamage(30.f, {});
     EXPECT_TRUE(enemy->IsDeath());
@@ -58,8 +58,7 @@ TEST_F(Fight, AnEnemysDeathReportsItselfThenSmokesPlaysItsClipAndGoesBackToThePo
     EXPECT_TRUE(agent->IsStopped());
     EXPECT_EQ(driver->AliveCount(), 0) << "reported to the level driver at once";
     EXPECT_EQ(driver->EnemiesKilled(), 1);
-    EXPECT_TRUE(enemy->healthBarController->barModel->ActiveSelf());
-    EXPECT_FLOAT_EQ(enemy->healthBarController->barSprite->Size().x, 0.f);
+    EXPECT_FALSE(enemy->healthBarController->barModel->ActiveSelf()) << "no empty bar during the death clip";
     const Engine::Vector3 at = enemy->transform().Position();
 
     RunSeconds(0.05);

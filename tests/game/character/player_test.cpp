@@ -130,7 +130,8 @@ TEST_F(Fight, ThePlayersDeathPlaysItsClipThenLosesTheLevelOnBothChannels) {
     player->GetDamage(60.f, {});
     EXPECT_TRUE(player->IsDeath()) << "set by the killing hit itself";
     EXPECT_FALSE(player->IsAttacking());
-    EXPECT_EQ(player->StatsCanvas()->currentHealthTxt->Text(), "-10");
+    EXPECT_FLOAT_EQ(world.runtime.CurrentHealth, -10.f) << "the stat keeps its own floor";
+    EXPECT_EQ(player->StatsCanvas()->currentHealthTxt->Text(), "0") << "the text never shows less than 0";
     auto* animation = player->GetAnimationSystem();
     RunSeconds(0.05);
     ASSERT_NE(animation->OneShotClip(), nullptr);
@@ -202,4 +203,40 @@ TEST_F(Fight, SkillsGetATargetPointOrTheNoTargetValueAndTankSlotsInOrder) {
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(taken[i], &player->tankPlacementPoints[i]);
     taken[1]->isFull = false;
     EXPECT_EQ(player->GetTankPlacementInfo(), taken[1]);
+}
+
+// Numbers rise from above the hero's stat texts, never over them, and several close together fan
+// out instead of stacking; after a pause the next one starts at the centre again.
+TEST_F(Fight, FloatingNumbersStartAboveTheStatTextsAndFanOut) {
+    world.runtime.AttackRange = 0.f;
+    world.runtime.Armor = 0.f;
+    Load();
+    auto positions = [&] {
+        std::vector<Engine::Vector3> out;
+        for (auto* t : app.Scenes().ActiveScene().FindComponents<FloatingTextBehaviour>(false))
+            out.push_back(t->transform().Position());
+        std::sort(out.begin(), out.end(), [](auto a, auto b) { return a.x < b.x; });
+        return out;
+    };
+    float statsTop = -1e9f;
+    for (auto* text : player->gameObject().GetComponentsInChildren<Engine::TextRenderer>(true))
+        statsTop = std::max(statsTop, text->transform().Position().y + text->fontSize * 0.5f);
+    for (int i = 0; i < 3; ++i) player->GetDamage(1.f, {});
+    RunSeconds(0.02);
+    auto at = positions();
+    ASSERT_EQ(at.size(), 3u);
+    const float x = player->transform().Position().x;
+    EXPECT_NEAR(at[0].x, x + Gameplay::Character::Character::FanOffset(2), 1e-4f);
+    EXPECT_NEAR(at[1].x, x, 1e-4f);
+    EXPECT_NEAR(at[2].x, x + Gameplay::Character::Character::FanOffset(1), 1e-4f);
+    for (auto p : at) EXPECT_GT(p.y - 0.45f * 0.5f, statsTop) << "the number's lower edge clears the stat texts";
+    EXPECT_GT(Gameplay::Character::Character::FanOffset(1), 0.3f);
+    EXPECT_LT(Gameplay::Character::Character::FanOffset(2), -0.3f);
+
+    RunSeconds(Gameplay::Character::Character::kFanResetSeconds + 1.0);
+    ASSERT_TRUE(FloatingTexts().empty());
+    player->GetDamage(1.f, {});
+    RunSeconds(0.02);
+    ASSERT_EQ(positions().size(), 1u);
+    EXPECT_NEAR(positions()[0].x, x, 1e-4f);
 }

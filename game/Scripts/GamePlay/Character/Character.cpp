@@ -7,6 +7,7 @@
 #include "Scripts/GamePlay/ObjectPool.h"
 #include "Scripts/Utils/CultureInfo.h"
 #include "Scripts/Utils/NumberFormat.h"
+#include "core/Application.h"
 #include "core/Scene.h"
 #include "core/Transform.h"
 
@@ -42,6 +43,19 @@ Engine::Vector3 Character::DamagePointPosition() const {
     return point ? point->transform().Position() : transform().Position();
 }
 
+float Character::FanOffset(int index) {
+    static constexpr float kSteps[] = {0.f, 0.38f, -0.38f, 0.76f, -0.76f};
+    constexpr int n = static_cast<int>(sizeof(kSteps) / sizeof(kSteps[0]));
+    return kSteps[((index % n) + n) % n];
+}
+
+Engine::Vector3 Character::NextNumberPosition() {
+    const double now = Engine::Application::Current().Time().time;
+    if (now - _lastNumberTime > kFanResetSeconds) _fanIndex = 0;
+    _lastNumberTime = now;
+    return DamagePointPosition() + Engine::Vector3{FanOffset(_fanIndex++), 0.f, 0.f};
+}
+
 void Character::GetDamage(float damage, const Engine::TemplateRef& floatingText) {
     DamageFeedback(damage, floatingText).Forget();
 }
@@ -65,7 +79,7 @@ Engine::Task<> Character::DamageFeedback(float damage, Engine::TemplateRef float
     text->SetActive(true);
     if (auto* behaviour = text->GetComponent<FloatingTextBehaviour>())
         behaviour->SetText("-" + Utils::NumberFormat::ToString(damage, Utils::CultureInfo::Invariant()),
-                           DamagePointPosition());
+                           NextNumberPosition());
 }
 
 }  // namespace Gameplay::Character

@@ -62,8 +62,16 @@ public:
         v("weapon", weapon);
     }
 
+    // Sideways offset of the index-th of several floating numbers shown close together: they fan
+    // out from the damage point (centre, right, left, further right, further left, again).
+    static float FanOffset(int index);
+    // Seconds after the last number from which the next one starts the fan again at the centre.
+    static constexpr double kFanResetSeconds = 0.6;
+
 protected:
     Engine::Vector3 DamagePointPosition() const;
+    // Where the next floating number starts: the damage point, moved along the fan.
+    Engine::Vector3 NextNumberPosition();
     // The object pool this character takes its texts and shots from: the injected one, else the
     // level's pool in the character's scene (characters placed without the container).
     Game::Reusable::ObjectPool* Pool();
@@ -75,6 +83,8 @@ protected:
     std::unique_ptr<ShineEffect> _shineEffect;
 
 private:
+    int _fanIndex = 0;
+    double _lastNumberTime = -1e9;
     Engine::Task<> DamageFeedback(float damage, Engine::TemplateRef floatingText);
 };
 

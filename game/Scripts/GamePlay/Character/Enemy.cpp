@@ -156,6 +156,7 @@ void Enemy::GetDamage(float damageIn, const Engine::TemplateRef& floatingText) {
 
 Engine::Task<> Enemy::Death() {
     if (Engine::NavAgent* agent = _agent.Get()) agent->SetStopped(true);
+    if (HealthBarController* bar = healthBarController.Get()) bar->Hide();
     EndLifetime();
     if (_waveController) _waveController->EnemyDeath(this);
     const Engine::Vector3 smokeAt = transform().Position() + Engine::Vector3{0.f, 0.2f, 0.f};

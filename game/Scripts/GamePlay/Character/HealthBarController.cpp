@@ -24,4 +24,8 @@ void HealthBarController::SetFill(float fillAmount) {
     if (Engine::ShapeRenderer* sprite = barSprite.Get()) sprite->SetSize({f * _startWidth, sprite->Size().y});
 }
 
+void HealthBarController::Hide() {
+    if (Engine::GameObject* model = barModel.Get()) model->SetActive(false);
+}
+
 }  // namespace Gameplay::Character

@@ -15,6 +15,8 @@ public:
     void Awake() override;
     // fillAmount in 0..1 (clamped; a value with no number draws as 0).
     void SetFill(float fillAmount);
+    // Takes the bar away at once (a dying character leaves no empty bar behind).
+    void Hide();
     float StartWidth() const { return _startWidth; }
 
     template <class V>

@@ -384,10 +384,8 @@ Engine::Task<> Player::CreateFloatingDefTxt(float defenceAmount) {
     if (!text || !self) co_return;
     text->SetActive(true);
     if (auto* behaviour = text->GetComponent<FloatingTextBehaviour>()) {
-        Engine::GameObject* point = damagePoint.Get();
-        Engine::Vector3 at = point ? point->transform().Position() : transform().Position();
         behaviour->SetText("+" + Utils::NumberFormat::ToString(defenceAmount, "F1", Utils::CultureInfo::Invariant()),
-                           Utils::Extensions::RandomXY(at, -0.2f, 0.2f));
+                           NextNumberPosition());
     }
     co_await Engine::Delay(0.05);
 }
