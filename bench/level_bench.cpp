@@ -51,6 +51,8 @@ LevelRun PlayLevel(int level) {
     run.frameSeconds.reserve(60 * 300);
     const auto begin = std::chrono::steady_clock::now();
     double doneAt = -1.0;
+    Engine::Scene* driverScene = nullptr;
+    Gameplay::Controllers::WaveController* driver = nullptr;
     while (app.Time().time < kLongestLevel) {
         const auto t0 = std::chrono::steady_clock::now();
         app.Step();
@@ -63,7 +65,11 @@ LevelRun PlayLevel(int level) {
             run.levelWall += cost;
         }
         if (active.Name() == "Startup") Quoril::DataSave::SaveFileWriter::Instance().WaitIdle();
-        auto* driver = active.FindComponent<Gameplay::Controllers::WaveController>();
+        // Searching ~1,800 objects every frame would be most of what this measures: look until found.
+        if (&active != driverScene || !driver) {
+            driverScene = &active;
+            driver = active.FindComponent<Gameplay::Controllers::WaveController>();
+        }
         if (doneAt < 0 && driver && driver->LevelOutcome() != Gameplay::Controllers::WaveController::Outcome::Playing)
             doneAt = app.Time().time;
         // A second more after the outcome lets the last messages and tokens settle.

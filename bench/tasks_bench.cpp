@@ -3,6 +3,8 @@
 // per frame.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -111,10 +113,12 @@ void BM_TaskSuspendResume(benchmark::State& state) {
     for (int i = 0; i < kCount; ++i) YieldForever().Forget();
     app.RunFrames(3);
     size_t before = g_allocations.load();
+    const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state) app.Step();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     state.SetItemsProcessed(state.iterations() * kCount);
-    state.counters["ns_per_resume"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kCount, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_resume"] =
+        benchmark::Counter(seconds * 1e9 / (static_cast<double>(state.iterations()) * kCount));
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
 }
