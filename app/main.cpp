@@ -63,11 +63,15 @@ int Play(const Options& options) {
     int64_t frames = 0;
     while (!app.QuitRequested()) {
         if (maxFrames >= 0 && frames >= maxFrames) break;
-        if (maxSeconds > 0 && app.Time().unscaledTime >= maxSeconds - 1e-9) break;
+        if (maxSeconds >= 0 && app.Time().unscaledTime >= maxSeconds - 1e-9) break;
         app.Step();
         ++frames;
         if (startup->IsDone() && !startup->Succeeded()) {
             std::fprintf(stderr, "clawdrop: boot failed: %s\n", startup->Error().c_str());
+            return 1;
+        }
+        if (const std::string& failure = BootFailure(app); !failure.empty()) {
+            std::fprintf(stderr, "clawdrop: boot failed: %s\n", failure.c_str());
             return 1;
         }
     }

@@ -1,5 +1,8 @@
 #include "Boot/GameBoot.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "Quoril/DataSave/GameDataSaveController.h"
 #include "Quoril/UI/UIElementTypes.h"
 #include "Quoril/UIParticle/UIParticleManager.h"
@@ -9,6 +12,7 @@
 #include "Scripts/GamePlay/GameStates/GameplayState.h"
 #include "Scripts/GamePlay/GameStates/MainMenuState.h"
 #include "Scripts/GamePlay/ObjectPool.h"
+#include "Scripts/GamePlay/SO/GameDatabase.h"
 #include "Scripts/GamePlay/SO/GameRecords.h"
 #include "Scripts/GamePlay/SceneLoad/LoaderMediator.h"
 #include "content/ComponentRegistry.h"
@@ -17,6 +21,21 @@
 #include "core/Application.h"
 #include "core/Log.h"
 #include "core/Scene.h"
+
+namespace {
+
+// A start level is one of the authored levels; the saved level may lie beyond them (the last
+// one plays again), a level asked for by name may not.
+void CheckStartLevel(const Engine::RecordDatabase& records, int level) {
+    size_t count = 0;
+    for (const auto& database : records.All<Gameplay::SO::GameDatabase>()) count = database->waveData.Waves.size();
+    if (level >= 0 && static_cast<size_t>(level) < count) return;
+    if (count == 0) throw std::runtime_error("there is no level " + std::to_string(level) + ": no level is authored");
+    throw std::runtime_error("there is no level " + std::to_string(level) + ": there are " + std::to_string(count) +
+                             " levels, 0 to " + std::to_string(count - 1));
+}
+
+}  // namespace
 
 void RegisterGameTypes() {
     Gameplay::SO::GameRecords::RegisterKinds();
@@ -45,6 +64,8 @@ std::shared_ptr<Engine::SceneLoadOperation> RegisterGame(Engine::Application& ap
     app.Scenes().RegisterBuiltInScene("Startup", [&app](Engine::Scene& scene) {
         auto& service = app.GetService<Engine::ContentService>();
         Gameplay::SO::GameRecords::CheckContent(service.Records());
+        if (auto level = app.GetService<ApplicationLifecycle::GameBootSettings>().startLevel)
+            CheckStartLevel(service.Records(), *level);
         service.BuildScene("Startup", scene);
     });
     if (!options.loadFirstScene) return nullptr;
@@ -53,4 +74,8 @@ std::shared_ptr<Engine::SceneLoadOperation> RegisterGame(Engine::Application& ap
         if (!op->Succeeded()) Engine::Log::Error("Failed to load scene " + op->Key() + ": " + op->Error());
     });
     return load;
+}
+
+const std::string& BootFailure(Engine::Application& app) {
+    return app.GetService<ApplicationLifecycle::GameBootSettings>().firstSceneFailure;
 }

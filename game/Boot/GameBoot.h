@@ -28,3 +28,5 @@ void RegisterGameComponents();
 // to, asks for it: the boot then runs by itself as the app steps frames. Returns that load (null
 // when not asked); its failure, a content fault for one, is also logged as an error.
 std::shared_ptr<Engine::SceneLoadOperation> RegisterGame(Engine::Application& app, const GameBootOptions& options);
+// Why the boot cannot go on past "Startup" (its first scene failed to open); empty while it can.
+const std::string& BootFailure(Engine::Application& app);

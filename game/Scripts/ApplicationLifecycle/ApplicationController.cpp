@@ -27,11 +27,13 @@ std::function<Engine::GameObject*()> FromTemplate(Engine::TemplateRef ref) {
     return [ref] { return Engine::Application::Current().GetService<Engine::ContentService>().Instantiate(ref); };
 }
 
-// The loader has logged a failure already; nothing here waits for the load.
-Engine::Task<void> OpenUnobserved(Engine::Task<Engine::Scene*> load) {
+// The loader has logged a failure already; the boot settings keep it, so that a run whose
+// first scene cannot open ends with an error instead of playing nothing.
+Engine::Task<void> OpenFirstScene(Engine::Task<Engine::Scene*> load, GameBootSettings* settings) {
     try {
         co_await load;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (settings) settings->firstSceneFailure = e.what();
     }
 }
 
@@ -83,12 +85,13 @@ Engine::Task<void> ApplicationController::RunStart() {
     co_await Quoril::DataSave::GameDataSaveController::LoadGameData(data);
 
     std::string first = "MainMenu";
-    if (auto* settings = app.FindService<GameBootSettings>(); settings && settings->startLevel) {
+    auto* settings = app.FindService<GameBootSettings>();
+    if (settings && settings->startLevel) {
         data.PlayerProgressData().Level = *settings->startLevel;
         first = "Gameplay";
     }
     auto& loader = resolver.Resolve<GamePlay::SceneLoader>();
-    OpenUnobserved(loader.LoadRemotableSceneAsync(first)).Forget();
+    OpenFirstScene(loader.LoadRemotableSceneAsync(first), settings).Forget();
 
     auto& runtime = resolver.Resolve<Gameplay::Models::PlayerRuntimeData>();
     runtime.Damage = 1.f;

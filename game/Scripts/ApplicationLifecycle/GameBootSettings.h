@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <string>
 
 #include "core/Application.h"
 
@@ -11,6 +12,9 @@ public:
     explicit GameBootSettings(Engine::Application&) {}
     // Go straight into this level (0-based) instead of the main menu.
     std::optional<int> startLevel;
+    // Why the boot's first scene (the main menu, or the start level) could not open; empty
+    // while it has not failed. The program ends with it as an error.
+    std::string firstSceneFailure;
 };
 
 }  // namespace ApplicationLifecycle

@@ -1,0 +1,52 @@
+#include <filesystem>
+#include <fstream>
+
+#include "BootFixture.h"
+#include "Scripts/GamePlay/SO/GameDatabase.h"
+
+namespace {
+
+class StartFlags : public BootFixture {
+protected:
+    std::shared_ptr<Engine::SceneLoadOperation> Start(std::optional<int> level, std::filesystem::path contentRoot = {}) {
+        GameBootOptions options;
+        options.dataDir = dataDir.string();
+        options.startLevel = level;
+        options.contentRoot = std::move(contentRoot);
+        return RegisterGame(app, options);
+    }
+};
+
+}  // namespace
+
+TEST_F(StartFlags, ALevelOutsideTheAuthoredOnesStopsTheBootAndSaysHowManyThereAre) {
+    auto startup = Start(99);
+    for (int i = 0; i < 10 && !startup->IsDone(); ++i) app.Step();
+    ASSERT_TRUE(startup->IsDone());
+    EXPECT_FALSE(startup->Succeeded());
+    auto database = app.GetService<Engine::ContentService>().Records().Get<Gameplay::SO::GameDatabase>("GameDatabase");
+    const size_t levels = database->waveData.Waves.size();
+    EXPECT_NE(startup->Error().find("there is no level 99: there are " + std::to_string(levels) + " levels, 0 to " +
+                                    std::to_string(levels - 1)),
+              std::string::npos)
+        << startup->Error();
+    EXPECT_NE(app.Scenes().ActiveScene().Name(), "Gameplay");
+}
+
+TEST_F(StartFlags, ALevelSceneThatCannotLoadIsABootFailure) {
+    // The installed content with a level scene that is not JSON.
+    const std::filesystem::path content = dataDir / "content";
+    std::filesystem::copy(Engine::ContentService::DefaultContentRoot(), content, std::filesystem::copy_options::recursive);
+    std::ofstream(content / "scenes" / "Gameplay.json", std::ios::trunc) << "{";
+    auto startup = Start(0, content);
+    for (int i = 0; i < 60 && BootFailure(app).empty(); ++i) app.Step();
+    EXPECT_TRUE(startup->Succeeded()) << startup->Error();
+    EXPECT_NE(BootFailure(app).find("Gameplay.json"), std::string::npos) << BootFailure(app);
+    EXPECT_NE(app.Scenes().ActiveScene().Name(), "Gameplay");
+}
+
+TEST_F(StartFlags, AnAuthoredLevelBootsWithoutAFailure) {
+    Start(0);
+    ASSERT_TRUE(RunUntilScene("Gameplay"));
+    EXPECT_TRUE(BootFailure(app).empty());
+}
