@@ -264,11 +264,20 @@ protected:
         view.stats = &world.runtime;
     }
     LootController& Loot() { return Resolver().Resolve<LootController>(); }
+    // As a death in the level would: its tasks belong to the level scene.
+    void Execute(Gameplay::SO::LootHolder& table, Engine::Vector3 at = {0.f, -4.f, 0.f}) {
+        Engine::Application::OwnerScope owner(app, scene);
+        Loot().ExecuteLoot(&table, at);
+    }
     // A kill worth xp experience and nothing else.
     void Gain(int xp) {
         Gameplay::SO::LootHolder table;
         table.xp = xp;
-        Loot().ExecuteLoot(&table, {0.f, -4.f, 0.f});
+        Execute(table);
+    }
+    void Pick(size_t card) {
+        Engine::Application::OwnerScope owner(app, scene);
+        view.Pick(card);
     }
 
     FakePerkView view;
@@ -357,14 +366,14 @@ TEST_F(Perks, TwoQuickSelectionsApplyEachPickedPerkOnce) {
     auto& perks = Resolver().Resolve<PerkController>();
 
     Gain(10);
-    view.Pick(0);
+    Pick(0);
     RunSeconds(0.3);
     view.Close();
     RunSeconds(0.05);
     EXPECT_FLOAT_EQ(world.runtime.CoolDown, 2.5f) << "the first pick is still in its 0.1 s wait";
     Gain(10);
     ASSERT_EQ(view.offers.size(), 2u);
-    view.Pick(0);
+    Pick(0);
     RunSeconds(0.1);
     EXPECT_FLOAT_EQ(world.runtime.CoolDown, 2.0f) << "the first pick ran while the second screen is open";
     view.Close();
@@ -384,7 +393,7 @@ TEST_F(Perks, APickRunsAPhysicsStepAndATenthOfASecondAfterTheScreenHasClosed) {
     view.Close();
     Gain(10);
     EXPECT_EQ(view.texts.at(0), Green("+30"));
-    view.Pick(0);
+    Pick(0);
     RunSeconds(1.0);
     EXPECT_FLOAT_EQ(world.runtime.CurrentHealth, 40.f) << "nothing while the screen is open";
     view.Close();
@@ -395,7 +404,10 @@ TEST_F(Perks, APickRunsAPhysicsStepAndATenthOfASecondAfterTheScreenHasClosed) {
     EXPECT_NEAR(Now() - closed, 0.02 + 0.1 + 0.005 + 0.1, 2.0 / 60);
 
     world.runtime.CurrentHealth = 0.f;
-    Resolver().Resolve<PerkController>().AddHealth(30.f);
+    {
+        Engine::Application::OwnerScope owner(app, scene);
+        Resolver().Resolve<PerkController>().AddHealth(30.f);
+    }
     RunSeconds(0.15);
     EXPECT_FLOAT_EQ(world.runtime.CurrentHealth, 30.f);
 }
@@ -413,6 +425,7 @@ TEST_F(Perks, TheStatPerksChangeTheirStatAndTellTheirListeners) {
     std::vector<Engine::Task<>> runs;
     for (PerkAction* perk : std::initializer_list<PerkAction*>{claw.get(), arms.get(), armour.get()}) {
         perk->Initialize(world.runtime);
+        Engine::Application::OwnerScope owner(app, scene);
         runs.push_back(perk->Execute(perks));
     }
     EXPECT_FLOAT_EQ(world.runtime.ClawSize, 1.1f);
@@ -442,7 +455,7 @@ TEST_F(Perks, TheAddItemPerkDropsItsItemsOnePerFrameAfterTheScreenHasClosed) {
     };
     view.Close();
     Gain(10);
-    view.Pick(0);
+    Pick(0);
     view.Close();
     ASSERT_TRUE(RunUntil([&] { return active() > 0; }, 30));
     std::vector<size_t> perFrame{active()};
@@ -487,7 +500,7 @@ TEST_F(Perks, KillsDropTheirItemsWhichJumpIntoTheItemArea) {
     Gameplay::SO::LootHolder table;
     table.LootItems = {{Gameplay::Behaviours::ItemType::Attack, 2, 0}};
     const Engine::Vector3 p{2.f, -4.f, 0.f};
-    Loot().ExecuteLoot(&table, p);
+    Execute(table, p);
     auto placed = [&] {
         std::vector<Engine::GameObject*> out;
         for (Engine::GameObject* g : pool->GetAllPooledObjects(Engine::TemplateRef("items/Attack_0")))
@@ -518,7 +531,7 @@ TEST_F(Perks, ADropWithoutATemplateIsLoggedAndLeavesNothingFrozen) {
     table.coinCount = 1;
     table.xp = 2;
     table.LootItems = {{Gameplay::Behaviours::ItemType::Attack, 1, 0}, {Gameplay::Behaviours::ItemType::Lobster, 1, 7}};
-    Loot().ExecuteLoot(&table, {0.f, -4.f, 0.f});
+    Execute(table);
     EXPECT_EQ(Loot().CurrentXp(), 2) << "the death's experience is counted first";
     RunSeconds(0.2);
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "kind 19 level 7"));
@@ -529,4 +542,21 @@ TEST_F(Perks, ADropWithoutATemplateIsLoggedAndLeavesNothingFrozen) {
     EXPECT_TRUE(placed[0]->GetComponent<Engine::Rigidbody2D>()->Simulated()) << "and falls where it is";
     RunSeconds(2.0);
     EXPECT_EQ(Loot().CoinsEarned(), 1);
+}
+
+TEST_F(Perks, CoinsInFlightWhenTheLevelIsLeftAreStillThePlayers) {
+    auto& coins = world.gameData.PlayerResourceData().CoinCount;
+    LoadWith({{10, Group("none", {})}});
+    Gameplay::SO::LootHolder table;
+    table.coinCount = 3;
+    Execute(table);
+    RunSeconds(0.2);
+    ASSERT_FLOAT_EQ(coins, 0.f);
+    app.Scenes().RegisterBuiltInScene("Elsewhere", [](Engine::Scene&) {});
+    app.Scenes().LoadScene("Elsewhere", Engine::SceneSource::BuiltIn);
+    app.Step();
+    ASSERT_EQ(app.Scenes().ActiveScene().Name(), "Elsewhere");
+    EXPECT_FLOAT_EQ(coins, 3.f);
+    RunSeconds(2.0);
+    EXPECT_FLOAT_EQ(coins, 3.f);
 }

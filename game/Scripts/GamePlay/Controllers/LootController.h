@@ -58,7 +58,8 @@ public:
                                 Engine::IAsyncSubscriber<Messages::GameFailMessage>* gameFailSubscriber);
 
     // The loot of one death; nothing for a null table. Experience is counted (and a perk offer
-    // made) before it returns; coins and drops follow on their own.
+    // made) before it returns; coins and drops follow on their own, in tasks that belong to the
+    // caller's scene, so call it (and AddItemsToPool) from the level's own callbacks.
     void ExecuteLoot(SO::LootHolder* lootHolder, Engine::Vector3 transformPosition);
     // count items of the template, placed around the spawn centre one per frame, then jumped one by
     // one into the item area. A null template or an empty pool fails the task (logged); the
