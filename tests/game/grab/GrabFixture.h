@@ -4,14 +4,86 @@
 #include <functional>
 #include <string>
 
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "Scripts/GamePlay/Controllers/ClawController.h"
+#include "Scripts/GamePlay/Controllers/HoleController.h"
 #include "Scripts/GamePlay/Controllers/InputController.h"
+#include "Scripts/GamePlay/Models/PlayerRuntimeData.h"
+#include "Scripts/GamePlay/UI/InGameView/ICooldownView.h"
+#include "Scripts/GamePlay/UI/InGameView/ISwipeView.h"
+#include "serialization/Json.h"
+#include "serialization/TraceLog.h"
 #include "core/Transform.h"
 #include "game/boot/BootFixture.h"
 #include "input/InputSystem.h"
 
-// The game booted headless straight into a level of the real "Gameplay" scene.
+// The HUD's panel and hint as the tool controller drives them, call by call.
+struct RecordingViews : Gameplay::UI::InGameView::ICooldownView {
+    std::vector<std::string> calls;
+    std::vector<std::string> times;
+    std::vector<float> progress;
+    void UpdateProgress(float p) override { progress.push_back(p); }
+    void UpdateRemainTime(const std::string& time) override { times.push_back(time); }
+    void Show() override { calls.push_back("cooldown show"); }
+    void Hide() override { calls.push_back("cooldown hide"); }
+};
+struct RecordingSwipe : Gameplay::UI::InGameView::ISwipeView {
+    std::vector<std::string>* calls = nullptr;
+    void Show() override { calls->push_back("swipe show"); }
+    void Hide() override { calls->push_back("swipe hide"); }
+};
+
+// The game booted headless straight into a level of the real "Gameplay" scene, with the game's
+// trace written to a file of the test's own.
 class GrabFixture : public BootFixture {
 protected:
+    void OpenTrace() {
+        tracePath = dataDir / "trace.jsonl";
+        app.GetService<Engine::TraceLog>().Open(tracePath.string());
+    }
+    // The trace's events so far, optionally only those of one kind.
+    std::vector<Engine::Json> TraceEvents(const std::string& event = "") {
+        std::vector<Engine::Json> out;
+        std::ifstream in(tracePath);
+        std::string line;
+        while (std::getline(in, line)) {
+            Engine::Json j = Engine::Json::parse(line);
+            if (event.empty() || j["event"] == event) out.push_back(j);
+        }
+        return out;
+    }
+    // The controller's catch steps in the order the trace has them.
+    std::vector<std::string> CatchSteps() {
+        std::vector<std::string> out;
+        for (auto& e : TraceEvents("catch")) out.push_back(e["step"].get<std::string>());
+        return out;
+    }
+    // Boots, hands the controller recording views before its start-up ends, and waits for it.
+    void BootWithViews(int level = 0) {
+        BootLevel(level);
+        claws = scene->FindComponent<Gameplay::Controllers::ClawController>();
+        hole = scene->FindComponent<Gameplay::Controllers::HoleController>();
+        ASSERT_TRUE(claws && hole);
+        swipe.calls = &views.calls;
+        claws->InjectViews(&views, &swipe);
+    }
+    bool WaitReady() {
+        return RunUntil([&] { return claws->CurrentClaw() != nullptr && !claws->IsCatching(); }, 600);
+    }
+    Gameplay::Models::PlayerRuntimeData& Runtime() {
+        return Root().Resolve<Gameplay::Models::PlayerRuntimeData>();
+    }
+    // A lift at the given world x of the target.
+    void LiftAt(float worldX) {
+        const float from = 270.f;
+        Down(from);
+        Move(from + PixelsFor(worldX - TargetX()));
+        Up(from + PixelsFor(worldX - TargetX()));
+    }
+
     void BootLevel(int level = 0) {
         GameBootOptions options;
         options.dataDir = dataDir.string();
@@ -54,4 +126,9 @@ protected:
 
     Engine::Scene* scene = nullptr;
     Gameplay::Controllers::InputController* input = nullptr;
+    Gameplay::Controllers::ClawController* claws = nullptr;
+    Gameplay::Controllers::HoleController* hole = nullptr;
+    RecordingViews views;
+    RecordingSwipe swipe;
+    std::filesystem::path tracePath;
 };

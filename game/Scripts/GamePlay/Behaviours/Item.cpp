@@ -32,6 +32,7 @@ void Item::Awake() {
 }
 
 void Item::OnEnable() {
+    ++_activations;
     if (_collider) _collider->SetEnabled(true);
     if (_body) {
         _body->SetBodyType(Engine::RigidbodyType2D::Dynamic);

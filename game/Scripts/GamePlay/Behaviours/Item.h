@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "Scripts/GamePlay/Behaviours/ItemType.h"
@@ -59,6 +60,10 @@ public:
     void SetLinearVelocity(Engine::Vector2 velocity);
     void SetAngularVelocity(float angularVelocity);
 
+    // How often the instance has been activated: a pooled item handed out again counts anew, so
+    // a holder can tell a later use from the one it listed.
+    uint64_t Activations() const { return _activations; }
+
     Engine::Rigidbody2D* Body() const { return _body; }
     Engine::Collider2D* Collider() const { return _collider; }
     // The injected merge queue, else the one in the item's scene (items placed without the container).
@@ -80,6 +85,7 @@ private:
     Behaviours::ItemType _itemType = Behaviours::ItemType::none;
     bool _isMergableItem = false;
     bool _isCollected = false;
+    uint64_t _activations = 0;
     Engine::Rigidbody2D* _body = nullptr;
     Engine::Collider2D* _collider = nullptr;
 };

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "Quoril/DataSave/PlayerResourceData.h"
+#include "Scripts/GamePlay/Controllers/ClawController.h"
+#include "Scripts/GamePlay/Controllers/HoleController.h"
 #include "Scripts/GamePlay/Controllers/InputController.h"
 #include "Scripts/GamePlay/Messages/GameFailMessage.h"
 #include "Scripts/GamePlay/Messages/GameWinMessage.h"
@@ -35,7 +37,9 @@ void GameplayState::Configure(Engine::ContainerBuilder& builder) {
     builder.RegisterInstance(_bus);
     // The level's scene components, in this order: background, gameplay mediator, tool
     // controller, input, merge queue, hole, pool, player, level driver.
+    builder.RegisterComponentInHierarchy<Gameplay::Controllers::ClawController>();
     builder.RegisterComponentInHierarchy<Gameplay::Controllers::InputController>();
+    builder.RegisterComponentInHierarchy<Gameplay::Controllers::HoleController>();
     builder.RegisterComponentInHierarchy<Game::Reusable::ObjectPool>();
     builder.RegisterInstance(*itemHolder);
     Gameplay::UI::GameplayUIMediator::Register(builder);

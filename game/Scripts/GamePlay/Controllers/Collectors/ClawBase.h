@@ -1,0 +1,45 @@
+#pragma once
+#include "Scripts/GamePlay/Controllers/ClawType.h"
+#include "core/Math.h"
+#include "tasks/CancellationToken.h"
+#include "tasks/Task.h"
+
+namespace Gameplay::Controllers::Collectors {
+
+// The base of the two grabbing tools, which the tool controller owns and drives. Every operation
+// defaults to doing nothing; Dispose cancels the tool's own source, which every long motion of a
+// tool also listens to, so a disposed tool stops at its next cancellable wait and catches nothing.
+class ClawBase {
+public:
+    ClawBase() = default;
+    virtual ~ClawBase() { Dispose(); }
+    ClawBase(const ClawBase&) = delete;
+    ClawBase& operator=(const ClawBase&) = delete;
+
+    Controllers::ClawType ClawType() const { return _clawType; }
+
+    // The whole grab, from the aim marker going off to the tool parked above its working height.
+    virtual Engine::Task<> Catch(Engine::CancellationToken token);
+    virtual void Awake() {}
+    virtual void Start() {}
+    // One physics step of following the target's x.
+    virtual void MoveToPosition(Engine::Vector2 targetPosition);
+    virtual Engine::Task<> Show();
+    virtual Engine::Task<> Hide();
+    // Applies a pending size or arm-count change; nothing when none is pending.
+    virtual Engine::Task<> HandleUpgrade(Engine::CancellationToken token);
+    // From the parked height back down to work at the target point's x.
+    virtual Engine::Task<> ResetDown(Engine::CancellationToken token);
+    void Dispose();
+
+protected:
+    void SetClawType(Controllers::ClawType type) { _clawType = type; }
+    bool IsDisposed() const { return _cts.IsCancellationRequested() || _cts.IsDisposed(); }
+    Engine::CancellationToken OwnToken() const { return _cts.Token(); }
+
+private:
+    Controllers::ClawType _clawType = Controllers::ClawType::None;
+    Engine::CancellationTokenSource _cts;
+};
+
+}  // namespace Gameplay::Controllers::Collectors
