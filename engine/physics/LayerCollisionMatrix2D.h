@@ -28,7 +28,6 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
-    std::string TypeName() const override { return "LayerCollisionMatrix2D"; }
     template <class V>
     void VisitFields(V& v) {
         v("ignore", ignore);

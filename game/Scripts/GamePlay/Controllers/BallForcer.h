@@ -13,7 +13,6 @@ public:
 
     void OnTriggerEnter2D(Engine::Collider2D& other) override;
 
-    std::string TypeName() const override { return "BallForcer"; }
 
     template <class V>
     void VisitFields(V& v) {

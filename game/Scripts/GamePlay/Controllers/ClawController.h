@@ -75,7 +75,6 @@ public:
     bool CoolDownDone() const { return _coolDownTaskStatus == Engine::TaskStatus::Succeeded; }
     int CatchesDone() const { return _catchesDone; }
 
-    std::string TypeName() const override { return "ClawController"; }
 
     template <class V>
     void VisitFields(V& v) {

@@ -68,7 +68,6 @@ public:
     bool IsOpen() const { return _open; }
     int RunsDone() const { return _runsDone; }
 
-    std::string TypeName() const override { return "HoleController"; }
 
     template <class V>
     void VisitFields(V& v) {
