@@ -29,6 +29,8 @@ public:
     void Flush();
     bool Batching() const { return _batch != nullptr; }
     // Extra threads for flushing (0: none; the default is up to 3, or CLAWDROP_RENDER_THREADS).
+    // The flush is a fork-join of its own beside the job service: it returns only once every band
+    // is drawn, so it is called from the frame thread only, one flush at a time.
     static void SetWorkerThreads(int count);
 
     // Points the canvas at another image and resets clip, opacity and transform.

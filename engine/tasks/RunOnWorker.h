@@ -55,8 +55,8 @@ struct WorkerAwaiter : WaitNode {
 
 }  // namespace detail
 
-// Runs `fn` on a worker thread; the task continues on the main thread in the FrameTasks
-// phase after it finished (its exception, if any, faults the task). `fn` must not touch
+// Runs `fn` on the job service's parallel queue; the task continues on the main thread in a
+// FrameTasks phase after it finished (headless: the next one; its exception, if any, faults the task). `fn` must not touch
 // scene objects. Canceling ends the wait at once; the work itself runs to its end unseen.
 // Start it in its own statement when `fn` captures anything that has a destructor (see Task.h).
 template <class F, class R = std::invoke_result_t<F&>>

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "core/Scene.h"
-#include "tasks/WorkerPool.h"
+#include "jobs/JobService.h"
 
 namespace Engine {
 
@@ -111,7 +111,6 @@ TaskScheduler::~TaskScheduler() {
     }
     for (detail::TaskStateBase* s : _killedStates) s->Release();
     _killedStates.clear();
-    _workers.reset();
     for (auto id : _hooks) _app.RemoveHook(id);
     if (g_scheduler == this) g_scheduler = nullptr;
 }
@@ -244,11 +243,13 @@ void TaskScheduler::AddPoll(detail::PollNode& node, PollTiming timing) {
 void TaskScheduler::AddReady(detail::WaitNode& node) { _ready.PushBack(node); }
 
 void TaskScheduler::PostToWorker(std::shared_ptr<detail::WorkerJob> job) {
-    if (!_workers) {
-        size_t hw = std::thread::hardware_concurrency();
-        _workers = std::make_unique<detail::WorkerPool>(std::clamp<size_t>(hw > 1 ? hw - 1 : 1, 1, 4));
-    }
-    _workers->Post(std::move(job));
+    _app.GetService<JobService>().Parallel().Post([job](Job&) { job->Run(); },
+                                                  [job] {
+                                                      if (detail::WaitNode* node = job->node) {
+                                                          job->node = nullptr;
+                                                          node->Wake();
+                                                      }
+                                                  });
 }
 
 void TaskScheduler::OnPhase(FramePhase phase) {
@@ -272,14 +273,6 @@ void TaskScheduler::RunFrameTasks() {
         for (detail::TaskStateBase* s : states) {
             s->NotifyListeners();
             s->Release();
-        }
-    }
-    if (_workers && _workers->HasFinished()) {
-        for (auto& job : _workers->TakeFinished()) {
-            if (detail::WaitNode* node = job->node) {
-                job->node = nullptr;
-                node->Wake();
-            }
         }
     }
     RunList(_ready);

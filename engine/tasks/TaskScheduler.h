@@ -36,7 +36,8 @@ protected:
     ~PollNode() = default;
 };
 
-// Work for a worker thread. Run fills the result; the main thread wakes `node` afterwards.
+// Work for a worker thread (the job service's parallel queue). Run fills the result; the main
+// thread wakes `node` afterwards.
 struct WorkerJob {
     virtual ~WorkerJob() = default;
     virtual void Run() noexcept = 0;
@@ -71,7 +72,6 @@ private:
     uint64_t _seq = 0;
 };
 
-class WorkerPool;
 
 }  // namespace detail
 
@@ -140,7 +140,6 @@ private:
     detail::TaskList _framePolls;
     detail::TaskList _stepPolls;
     detail::TaskList _ready;
-    std::unique_ptr<detail::WorkerPool> _workers;
 };
 
 // Runs `fn` with the application as the current owner, so the tasks it starts outlive the

@@ -6,6 +6,7 @@
 #include "TaskTestSupport.h"
 #include "core/Scene.h"
 #include "core/SceneManager.h"
+#include "jobs/JobService.h"
 
 namespace TaskTests {
 namespace {
@@ -244,6 +245,8 @@ TEST_F(TaskLifetime, WorkerRunsComeBackOnTheMainThreadInAFramePhase) {
     auto release = std::make_shared<std::atomic<bool>>(false);
     CancellationTokenSource source;
     bool continued = false;
+    // Headless frames would wait for the held work: let them go on without it.
+    app.GetService<JobService>().SetWaitForWork(false);
     Task<> blocked = BlockedWorker(release, source.Token(), continued);
     app.Step();
     source.Cancel();
