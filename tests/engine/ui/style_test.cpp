@@ -133,6 +133,28 @@ TEST_F(UiSelectorTest, PseudoClassesFollowElementState) {
     EXPECT_EQ(play->ResolvedStyle().scale, Vector2(1.f, 1.f));
 }
 
+TEST_F(UiSelectorTest, OnlyAPanelWithAncestorPseudoSelectorsRestylesWholeSubtreesOnAStateChange) {
+    UseSheet(".btn:hover { scale: 1.1; }");
+    Frames();
+    EXPECT_FALSE(panel.PseudoInAncestorsSeen());
+    Panel other;
+    other.Root().AddStyleSheet(StyleSheet::Parse(".card:hover .label { opacity: 0.5; }", "card.css"));
+    auto* card = other.Root().AddNew<VisualElement>();
+    card->AddClass("card");
+    card->Style().SetWidth(Length::Px(100));
+    card->Style().SetHeight(Length::Px(50));
+    auto* label = card->AddNew<VisualElement>();
+    label->AddClass("label");
+    ui.AddPanel(other);
+    Frames();
+    EXPECT_TRUE(other.PseudoInAncestorsSeen());
+    EXPECT_FALSE(panel.PseudoInAncestorsSeen()) << "what one panel's sheets hold does not change another's";
+    other.PointerMoveAt(card->WorldBound().Center());
+    Frames();
+    EXPECT_FLOAT_EQ(label->ResolvedStyle().opacity(), 0.5f);
+    ui.RemovePanel(other);
+}
+
 TEST_F(UiSelectorTest, InheritanceAndCustomProperties) {
     UseSheet(R"(
         :root { --accent: #ff8800; }
