@@ -77,7 +77,9 @@ public:
     // catalog and the installed content, each once, sorted.
     std::vector<std::string> ListFiles(const std::string& folder, const std::string& extension);
 
-    // The records under content/records/, loaded on first use.
+    // The records under records/, loaded on first use (and again after a download replaced one
+    // of their files). The reference holds until such a change or Configure; records already
+    // handed out stay valid, as they are shared.
     RecordDatabase& Records();
 
     // Builds a template's tree under parent (local placement) or at the root of the active
