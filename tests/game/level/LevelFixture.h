@@ -227,6 +227,7 @@ protected:
                 Engine::GameObject* ui = scene.CreateObject("GameplayUI");
                 ui->AddComponent<Engine::UI::UIDocument>().source = "ui/Gameplay.xml";
                 mediator = &ui->AddComponent<Gameplay::UI::GameplayUIMediator>();
+                mediator->perkViewData.PerkAsset = "ui/PerkCard.xml";
             }
             scene.CreateObject("ItemController")->AddComponent<Gameplay::Controllers::ItemController>();
             auto& driver = scene.CreateObject("WaveController")->AddComponent<WaveController>();

@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "Quoril/DataSave/GameData.h"
+#include "Scripts/GamePlay/SO/PerkAction.h"
+#include "Scripts/GamePlay/UI/PerkSprites.h"
 #include <SDL_scancode.h>
 
 #include "Scripts/GamePlay/GameplayTaskHolder.h"
@@ -16,6 +18,7 @@
 #include "Scripts/GamePlay/UI/InGameView/WinView.h"
 #include "content/ComponentRegistry.h"
 #include "core/Application.h"
+#include "serialization/TraceLog.h"
 #include "tasks/Awaitables.h"
 #include "core/GameObject.h"
 #include "di/Container.h"
@@ -39,6 +42,7 @@ void GameplayUIMediator::Inject(Engine::IObjectResolver& resolver) {
 }
 
 void GameplayUIMediator::Awake() {
+    RegisterPerkSprites();
     GetDependancyComponents();
     Setup();
     Config();
@@ -51,6 +55,13 @@ void GameplayUIMediator::GetDependancyComponents() {
     if (!_gameplayUIDocument->SourceAsset() && !_gameplayUIDocument->source.empty())
         _gameplayUIDocument->LoadSource(_gameplayUIDocument->source);
     _rootElement = _gameplayUIDocument->RootVisualElement();
+    // Every text the player sees change reaches the event trace, by the element's name.
+    if (Engine::TraceLog::Active())
+        _rootElement->RegisterValueChangedCallback<std::string>([](Engine::UI::ChangeEvent<std::string>& e) {
+            const Engine::UI::VisualElement* named = e.Target();
+            while (named && named->Name().empty()) named = named->Parent();
+            ENGINE_TRACE("ui_text", {{"element", named ? named->Name() : ""}, {"text", e.newValue}});
+        });
 }
 
 Engine::UI::VisualElement* GameplayUIMediator::ViewRoot(const char* name) const {
@@ -64,7 +75,8 @@ Engine::UI::VisualElement* GameplayUIMediator::ViewRoot(const char* name) const 
 void GameplayUIMediator::Setup() {
     _winView = UIView::Create<InGameView::WinView>(ViewRoot("WinScreen"), _screenState);
     _failView = UIView::Create<InGameView::FailView>(ViewRoot("FailScreen"), _screenState);
-    _perkView = UIView::Create<InGameView::PerkView>(ViewRoot("PerkScreen"));
+    _perkView = UIView::Create<InGameView::PerkView>(ViewRoot("PerkScreen"), perkViewData, _screenState,
+                                                     gameObject().GetScene());
     _optionBarView = UIView::Create<InGameView::OptionBarView>(ViewRoot("GameplayOptionsBar"));
     _settingsView = UIView::Create<InGameView::SettingsView>(ViewRoot("PauseScreen"), _screenState);
     _swipeView = UIView::Create<InGameView::SwipeView>(ViewRoot("SwipeTutorial"));
@@ -87,14 +99,20 @@ void GameplayUIMediator::Start() { StartOptionBar().Forget(); }
 
 Engine::Task<> GameplayUIMediator::StartOptionBar() {
     co_await Engine::Frames(3);
-    _optionBarView->Start();
+    if (_optionBarView) _optionBarView->Start();
 }
 
 void GameplayUIMediator::Update() {
     auto& keyboard = Engine::Application::Current().GetKeyboard();
-    if (!keyboard.Present()) return;
+    if (!keyboard.Present() || !_perkView) return;
     if (keyboard.WasPressedThisFrame(SDL_SCANCODE_G)) _perkView->Show();
     if (keyboard.WasPressedThisFrame(SDL_SCANCODE_M)) _perkView->Hide();
+    if (keyboard.WasPressedThisFrame(SDL_SCANCODE_N)) {
+        std::vector<SO::PerkAction*> list;
+        for (auto& perk : perks)
+            if (perk.Get()) list.push_back(perk.Get());
+        _perkView->CreatePerks(list);
+    }
 }
 
 void GameplayUIMediator::DisposeViews() {

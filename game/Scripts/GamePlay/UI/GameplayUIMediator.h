@@ -7,6 +7,7 @@
 #include "Scripts/GamePlay/UI/InGameView/PerkView.h"
 #include "core/Component.h"
 #include "di/Resolver.h"
+#include "serialization/RecordRef.h"
 #include "tasks/Task.h"
 
 namespace Engine {
@@ -48,7 +49,8 @@ public:
     void Awake() override;
     // Three frames after the level starts the option bar writes where the reward tokens fly.
     void Start() override;
-    // Development keys, with a keyboard only: G shows the perk screen, M hides it.
+    // Development keys, with a keyboard only: G shows the perk screen, M hides it, N offers the
+    // development list.
     void Update() override;
     void OnDestroy() override;
 
@@ -65,9 +67,14 @@ public:
     InGameScreenState& ScreenState() { return _screenState; }
     Engine::UI::VisualElement* RootElement() const { return _rootElement; }
 
+    // Authored: a development list the N key offers, and the perk card template.
+    std::vector<Engine::RecordRef<SO::PerkAction>> perks;
+    InGameView::PerkViewData perkViewData;
+
     template <class V>
     void VisitFields(V& v) {
-        (void)v;
+        v("perks", perks);
+        v("perkViewData", perkViewData);
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "Scripts/GamePlay/UI/UIView.h"
 
+#include "serialization/TraceLog.h"
 #include "ui/InlineStyle.h"
 
 namespace Gameplay::UI {
@@ -44,14 +45,20 @@ uint64_t UIView::NewVisibilityRequest() {
     return ++_visibilityRequest;
 }
 
+void UIView::TraceVisibility(bool shown) const {
+    ENGINE_TRACE(shown ? "screen_shown" : "screen_hidden", {{"element", _rootElement->Name()}});
+}
+
 void UIView::Show() {
     NewVisibilityRequest();
     _rootElement->Style().SetDisplay(Display::Flex);
+    TraceVisibility(true);
 }
 
 void UIView::Hide() {
     NewVisibilityRequest();
     _rootElement->Style().SetDisplay(Display::None);
+    TraceVisibility(false);
 }
 
 void UIView::ShowWithAnimation() {
@@ -60,6 +67,7 @@ void UIView::ShowWithAnimation() {
     root->Style().SetOpacity(0.f);
     root->Style().SetScale(0.8f);
     root->Style().SetDisplay(Display::Flex);
+    TraceVisibility(true);
     root->AnimateOpacity(1.f, 150.f);
     std::weak_ptr<int> life = _life;
     root->AnimateScale(1.1f, 200.f).OnCompleted([this, life, request, root] {
@@ -82,6 +90,7 @@ void UIView::HideWithAnimation(std::function<void()> onCompleted) {
     root->AnimateScale(1.1f, 200.f).OnCompleted([this, life, request, root, onCompleted = std::move(onCompleted)] {
         if (life.expired() || !IsCurrentRequest(request)) return;
         root->Style().SetDisplay(Display::None);
+        TraceVisibility(false);
         if (onCompleted) onCompleted();
     });
 }

@@ -67,6 +67,8 @@ protected:
     bool IsCurrentRequest(uint64_t request) const { return request == _visibilityRequest; }
     // Lets a callback find out whether the view still exists when it runs.
     std::weak_ptr<int> LifeToken() const { return _life; }
+    // Writes the root's showing or hiding to the event trace, when one is open.
+    void TraceVisibility(bool shown) const;
 
     bool _hideOnAwake = true;
     Engine::UI::VisualElement* const _rootElement;

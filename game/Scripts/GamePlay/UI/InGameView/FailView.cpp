@@ -11,6 +11,7 @@ namespace Gameplay::UI::InGameView {
 
 void FailView::Inject(Engine::IObjectResolver& resolver) {
     _sceneLoader = &resolver.Resolve<GamePlay::SceneLoader>();
+    _inputGate = resolver.TryResolve<Controllers::InputController>();
     InjectDependency(resolver.Resolve<Engine::ISubscriber<Messages::GameFailMessage>>(),
                      resolver.Resolve<SO::Bindings>(), resolver.Resolve<Quoril::DataSave::PlayerResourceData>(),
                      resolver.Resolve<Quoril::DataSave::GameData>());
@@ -19,7 +20,7 @@ void FailView::Inject(Engine::IObjectResolver& resolver) {
 void FailView::InjectDependency(Engine::ISubscriber<Messages::GameFailMessage>& gameFailSubscriber,
                                 SO::Bindings& bindings, Quoril::DataSave::PlayerResourceData& resourceData,
                                 Quoril::DataSave::GameData& gameData) {
-    InjectLevelEnd(bindings, resourceData, gameData, *_sceneLoader);
+    InjectLevelEnd(bindings, resourceData, gameData, *_sceneLoader, _inputGate);
     _gameFailSubscription =
         gameFailSubscriber.Subscribe([this](const Messages::GameFailMessage& message) { OnFailGame(message); });
 }

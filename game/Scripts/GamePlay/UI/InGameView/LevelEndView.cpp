@@ -4,6 +4,7 @@
 
 #include "Quoril/DataSave/GameData.h"
 #include "Quoril/DataSave/PlayerResourceData.h"
+#include "Scripts/GamePlay/Controllers/InputController.h"
 #include "Scripts/GamePlay/GameStates/GameplayState.h"
 #include "Scripts/GamePlay/UI/InGameScreenState.h"
 #include "Scripts/Utils/Extensions.h"
@@ -40,11 +41,13 @@ void LevelEndView::RegisterButtonCallbacks() {
 }
 
 void LevelEndView::InjectLevelEnd(Gameplay::SO::Bindings& bindings, Quoril::DataSave::PlayerResourceData& resourceData,
-                                  Quoril::DataSave::GameData& gameData, GamePlay::SceneLoader& sceneLoader) {
+                                  Quoril::DataSave::GameData& gameData, GamePlay::SceneLoader& sceneLoader,
+                                  Controllers::InputController* inputController) {
     _bindings = &bindings;
     _resourceData = &resourceData;
     _gameData = &gameData;
     _sceneLoader = &sceneLoader;
+    _inputController = inputController;
     _startCoin = GamePlay::GameplayState::CoinsForHub(resourceData.CoinCount);
 }
 
@@ -56,7 +59,7 @@ void LevelEndView::ShowEarnedCoins() {
 }
 
 void LevelEndView::SwitchInputOff() {
-    // Touch input is switched off here for the rest of the level once the input gate exists.
+    if (_inputController) _inputController->CloseForLevel();
 }
 
 void LevelEndView::SaveGame(const char* who) {

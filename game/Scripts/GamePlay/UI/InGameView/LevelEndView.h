@@ -16,6 +16,9 @@ class Bindings;
 namespace GamePlay {
 class SceneLoader;
 }
+namespace Gameplay::Controllers {
+class InputController;
+}
 namespace Gameplay::UI {
 class InGameScreenState;
 }
@@ -42,14 +45,17 @@ protected:
 
     // Keeps the level's services and the coins held when the level started (whole coins).
     void InjectLevelEnd(Gameplay::SO::Bindings& bindings, Quoril::DataSave::PlayerResourceData& resourceData,
-                        Quoril::DataSave::GameData& gameData, GamePlay::SceneLoader& sceneLoader);
+                        Quoril::DataSave::GameData& gameData, GamePlay::SceneLoader& sceneLoader,
+                        Controllers::InputController* inputController);
+    // Once the level is over, touch input stays off for the rest of it.
+    void SwitchInputOff();
     // FormatNumber of the coins now held minus the coins at the start.
     void ShowEarnedCoins();
-    void SwitchInputOff();
     // Fire-and-forget under the application; a failure is logged and the screen goes on.
     void SaveGame(const char* who);
     void OnCollect();
 
+    Controllers::InputController* _inputController = nullptr;
     Engine::UI::Button* _collectBtn = nullptr;
     Engine::UI::Label* _collectedCoinLabel = nullptr;
     Engine::UI::Label* _completedWaveLabel = nullptr;
@@ -59,6 +65,8 @@ protected:
     Quoril::DataSave::GameData* _gameData = nullptr;
     GamePlay::SceneLoader* _sceneLoader = nullptr;
     InGameScreenState& _screenState;
+    // Read at injection, handed to the base with the rest.
+    Controllers::InputController* _inputGate = nullptr;
 };
 
 }  // namespace Gameplay::UI::InGameView

@@ -2,6 +2,7 @@
 
 #include "Quoril/DataSave/SettingsData.h"
 #include "Scripts/GamePlay/Controllers/HapticControlller.h"
+#include "Scripts/GamePlay/Controllers/InputController.h"
 #include "Scripts/GamePlay/SceneLoad/SceneLoader.h"
 #include "Scripts/GamePlay/UI/InGameScreenState.h"
 #include "ui/Button.h"
@@ -33,6 +34,7 @@ void SettingsView::RegisterButtonCallbacks() {
 
 void SettingsView::Inject(Engine::IObjectResolver& resolver) {
     _hapticControlller = &resolver.Resolve<::Controllers::HapticControlller>();
+    _inputController = resolver.TryResolve<Controllers::InputController>();
     InjectDependencies(resolver.Resolve<Quoril::DataSave::SettingsData>(), resolver.Resolve<GamePlay::SceneLoader>());
 }
 
@@ -55,13 +57,18 @@ void SettingsView::ShowVibration() {
     _vibrationBtn->AddClass(_settingsData->IsCloseVibration ? VibrationDisableClass : VibrationEnableClass);
 }
 
-void SettingsView::Show() { ShowWithAnimation(); }
+void SettingsView::Show() {
+    // Taps on the menu never reach the field.
+    if (_inputController) _inputController->SetIsActive(false);
+    ShowWithAnimation();
+}
 
 void SettingsView::FinishedShowAnim() { _screenState.HoldPause(this); }
 
 void SettingsView::OnResume() {
     _screenState.ReleasePause(this);
     HideWithAnimation();
+    if (_inputController) _inputController->SetIsActive(true);
     if (_hapticControlller) _hapticControlller->PlayHaptic(Engine::HapticPreset::MediumImpact);
 }
 

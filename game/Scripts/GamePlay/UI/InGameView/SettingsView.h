@@ -14,6 +14,9 @@ class SettingsData;
 namespace GamePlay {
 class SceneLoader;
 }
+namespace Gameplay::Controllers {
+class InputController;
+}
 
 namespace Gameplay::UI {
 class InGameScreenState;
@@ -75,6 +78,7 @@ private:
     Engine::UI::Button* _quitBtn = nullptr;
     Engine::UI::Button* _closeBtn = nullptr;
     InGameScreenState& _screenState;
+    Gameplay::Controllers::InputController* _inputController = nullptr;
 };
 
 }  // namespace Gameplay::UI::InGameView

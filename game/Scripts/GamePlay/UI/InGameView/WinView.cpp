@@ -12,6 +12,7 @@ namespace Gameplay::UI::InGameView {
 
 void WinView::Inject(Engine::IObjectResolver& resolver) {
     _sceneLoader = &resolver.Resolve<GamePlay::SceneLoader>();
+    _inputGate = resolver.TryResolve<Controllers::InputController>();
     _progressData = &resolver.Resolve<Quoril::DataSave::PlayerProgressData>();
     _levelVisualData = &resolver.Resolve<SO::LevelVisualData>();
     InjectDependency(resolver.Resolve<Engine::ISubscriber<Messages::GameWinMessage>>(), resolver.Resolve<SO::Bindings>(),
@@ -22,7 +23,7 @@ void WinView::Inject(Engine::IObjectResolver& resolver) {
 void WinView::InjectDependency(Engine::ISubscriber<Messages::GameWinMessage>& gameWinSubscriber, SO::Bindings& bindings,
                                Quoril::DataSave::PlayerResourceData& resourceData,
                                Quoril::DataSave::GameData& gameData) {
-    InjectLevelEnd(bindings, resourceData, gameData, *_sceneLoader);
+    InjectLevelEnd(bindings, resourceData, gameData, *_sceneLoader, _inputGate);
     _gameWinSubscription =
         gameWinSubscriber.Subscribe([this](const Messages::GameWinMessage& message) { OnWinGame(message); });
 }
