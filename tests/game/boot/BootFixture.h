@@ -9,11 +9,14 @@
 #include "Quoril/DataSave/GameDataSaveController.h"
 #include "Quoril/DataSave/SaveFileWriter.h"
 #include "Scripts/ApplicationLifecycle/ApplicationController.h"
+#include "Scripts/GamePlay/UI/GameplayUIMediator.h"
 #include "content/ContentService.h"
 #include "core/Application.h"
 #include "core/Log.h"
 #include "core/Scene.h"
 #include "di/LifetimeScope.h"
+#include "input/InputSystem.h"
+#include "ui/Panel.h"
 
 // The whole game booted headless on real content, with its own data folder.
 class BootFixture : public ::testing::Test {
@@ -53,6 +56,21 @@ protected:
             Quoril::DataSave::SaveFileWriter::Instance().WaitIdle();
             app.Step();
         }
+    }
+    // A player who takes the first card of a perk offer that waits for a pick, by a tap on it
+    // (a level that plays on its own stops at every offer until then).
+    void PickOfferedPerk() {
+        auto* mediator = app.Scenes().ActiveScene().FindComponent<Gameplay::UI::GameplayUIMediator>();
+        auto* view = mediator ? mediator->PerkView() : nullptr;
+        if (!view || view->IsHidden() || view->CreatedPerks().empty()) return;
+        Engine::UI::VisualElement* card = view->CreatedPerks().front();
+        if (card->GetPickingMode() == Engine::UI::PickingMode::Ignore || !card->GetPanel()) return;
+        const Engine::RectF b = card->WorldBound();
+        const Engine::Vector2 at = card->GetPanel()->PanelToScreen({b.x + b.w / 2.f, b.y + b.h / 2.f});
+        auto& input = app.GetService<Engine::InputSystem>();
+        input.InjectPointerDown(at);
+        app.Step();
+        input.InjectPointerUp(at);
     }
     Engine::IObjectResolver& Root() { return Engine::LifetimeScope::Root()->Resolver(); }
     template <class Scope>

@@ -115,6 +115,7 @@ protected:
     bool RunUntil(const std::function<bool()>& done, int maxFrames = 3000) {
         for (int i = 0; i < maxFrames; ++i) {
             if (done()) return true;
+            if (i % 30 == 29) PickOfferedPerk();
             app.Step();
         }
         return done();

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "Quoril/DataSave/GameData.h"
+#include "Scripts/GamePlay/Controllers/ClawController.h"
 #include "Scripts/GamePlay/SO/PerkAction.h"
 #include "Scripts/GamePlay/UI/PerkSprites.h"
 #include <SDL_scancode.h>
@@ -93,6 +94,9 @@ void GameplayUIMediator::Config() {
     _objectResolver->Inject(*_optionBarView);
     _objectResolver->Inject(*_settingsView);
     _objectResolver->Inject(*_swipeView);
+    // The tool controller was injected before these views existed.
+    if (auto* claw = _objectResolver->TryResolve<Controllers::ClawController>())
+        claw->InjectViews(_cooldownView.get(), _swipeView.get());
 }
 
 void GameplayUIMediator::Start() { StartOptionBar().Forget(); }

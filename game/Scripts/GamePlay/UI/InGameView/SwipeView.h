@@ -1,4 +1,5 @@
 #pragma once
+#include "Scripts/GamePlay/UI/InGameView/ISwipeView.h"
 #include "Scripts/GamePlay/UI/UIView.h"
 
 namespace Gameplay::UI::InGameView {
@@ -6,7 +7,7 @@ namespace Gameplay::UI::InGameView {
 // The swipe hint ("SwipeTutorial"): a hand that swings from side to side while no catch runs.
 // The swing is the style sheet's transitions on "hand_swipe" and "hand_yoyo"; each ended
 // transition switches the classes once more.
-class SwipeView : public UIView {
+class SwipeView : public UIView, public ISwipeView {
 public:
     static constexpr const char* SwipeClass = "hand_swipe";
     static constexpr const char* YoyoClass = "hand_yoyo";
