@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Scripts/GamePlay/Character/Player.h"
-#include "Scripts/GamePlay/Controllers/IClawChanger.h"
+#include "Scripts/GamePlay/Controllers/ClawController.h"
 #include "Scripts/GamePlay/Controllers/LootController.h"
 #include "Scripts/GamePlay/GameplayTaskHolder.h"
 #include "Scripts/GamePlay/Models/PlayerRuntimeData.h"
@@ -21,7 +21,7 @@ void PerkController::Inject(Engine::IObjectResolver& resolver) {
     _gameplayTaskHolder = &resolver.Resolve<GameplayTaskHolder>();
     _itemHolder = &resolver.Resolve<SO::ItemHolder>();
     _lootController = &resolver.Resolve<LootController>();
-    _clawController = resolver.TryResolve<IClawChanger>();
+    _clawController = resolver.TryResolve<ClawController>();
     _player = resolver.TryResolve<Character::Player>();
     _runtimeData = &resolver.Resolve<Models::PlayerRuntimeData>();
 }
@@ -55,11 +55,12 @@ Engine::Task<> PerkController::CreateItem(Behaviours::ItemType itemType, int cou
 }
 
 Engine::Task<> PerkController::ChangeClaw(ClawType clawType) {
-    if (!_clawController) {
+    ClawController* tools = _clawController.Get();
+    if (!tools) {
         Engine::Log::Warning("PerkController: no tool controller in this level; the tool stays as it is");
         co_return;
     }
-    Engine::Task<> change = _clawController->ChangeClaw(clawType);
+    Engine::Task<> change = tools->ChangeClaw(clawType);
     co_await change;
 }
 

@@ -21,7 +21,7 @@ class PerkAction;
 
 namespace Gameplay::Controllers {
 
-class IClawChanger;
+class ClawController;
 class LootController;
 
 // Runs the perk picked on the perk screen once the screen has fully closed, so that its effects
@@ -56,7 +56,7 @@ private:
     GameplayTaskHolder* _gameplayTaskHolder = nullptr;
     SO::ItemHolder* _itemHolder = nullptr;
     LootController* _lootController = nullptr;
-    IClawChanger* _clawController = nullptr;
+    Engine::Handle<ClawController> _clawController;
     Engine::Handle<Character::Player> _player;
     Models::PlayerRuntimeData* _runtimeData = nullptr;
     int _selectionsStarted = 0;
