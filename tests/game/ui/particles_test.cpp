@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Quoril/UIParticle/UIParticleManager.h"
+#include "Quoril/UIParticle/UIParticleState.h"
 #include "Quoril/UIParticle/UIParticleVisualElement.h"
 #include "UiControlsFixture.h"
 #include "content/ContentService.h"
@@ -244,6 +245,29 @@ TEST_F(UiParticlesTest, ATypeWithNoEntryIsReportedOnceAndShowsNothing) {
     EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 0u);
     EXPECT_EQ(manager->Positions().Slots().size(), 0u);
     EXPECT_EQ(manager->Cameras().CreatedCount(), 0u);
+}
+
+TEST_F(UiParticlesTest, ASceneWithItsOwnManagerInjectsItsDocumentsElements) {
+    app.Scenes().RegisterBuiltInScene("Overlay", [this](Engine::Scene& scene) {
+        auto& state = scene.CreateObject("Scope")->AddComponent<UIParticleState>();
+        app.GetService<Engine::ContentService>().InstantiateInScene("ui/UIParticleManager", scene);
+        auto& doc = scene.CreateObject("Document")->AddComponent<UIDocument>();
+        Engine::UI::VisualTreeAsset::Parse(
+            "<UI><UIParticleVisualElement name=\"glow\" type=\"Capacity\" style=\"width: 200px; height: 200px\"/></UI>")
+            ->CloneTree(*doc.RootVisualElement());
+        state.uiDocument = &doc;
+    });
+    app.Scenes().LoadScene("Overlay", Engine::SceneSource::BuiltIn);
+    Frames(3);
+    Engine::Scene& scene = app.Scenes().ActiveScene();
+    auto* doc = scene.FindComponent<UIDocument>();
+    ASSERT_NE(doc, nullptr);
+    auto* glow = doc->RootVisualElement()->Q<UIParticleVisualElement>("glow");
+    ASSERT_NE(glow, nullptr);
+    ASSERT_NE(glow->ShownTexture(), nullptr) << "injected at start, shown at its first layout";
+    auto* own = scene.FindComponent<UIParticleManager>();
+    EXPECT_EQ(own, nullptr) << "the scene's manager is kept across loads, out of the scene";
+    EXPECT_EQ(manager->SharedEffect(ParticleType::Capacity), nullptr) << "the fixture's manager was not asked";
 }
 
 // The effects play at the world origin, where the game's camera looks: only layers keep them apart.
