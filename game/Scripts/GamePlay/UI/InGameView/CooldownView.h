@@ -7,6 +7,7 @@
 namespace Engine::UI {
 class Label;
 }
+class RadialProgress;
 
 namespace Gameplay::UI::InGameView {
 
@@ -25,12 +26,14 @@ public:
 
     Engine::UI::VisualElement* BarProgress() const { return _barProgress; }
     Engine::UI::Label* RemainTimeLabel() const { return _remainTimeLabel; }
+    RadialProgress* Ring() const { return _radialProgress; }
 
 protected:
     void SetVisualElements() override;
 
 private:
     Engine::UI::VisualElement* _barProgress = nullptr;
+    RadialProgress* _radialProgress = nullptr;
     Engine::UI::Label* _remainTimeLabel = nullptr;
 };
 

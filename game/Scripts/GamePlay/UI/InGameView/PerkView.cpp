@@ -4,6 +4,7 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "Quoril/UIParticle/UIParticleVisualElement.h"
 #include "Scripts/GamePlay/Controllers/InputController.h"
 #include "Scripts/GamePlay/Controllers/PerkController.h"
 #include "Scripts/GamePlay/GameplayTaskHolder.h"
@@ -39,12 +40,13 @@ PerkView::PerkView(VisualElement* root, PerkViewData perkViewData, InGameScreenS
 void PerkView::SetVisualElements() {
     _perksHolder = &Require("PerksHolder");
     // The pick's particle: the first particle element under the root, when the document has one.
-    _particleVisualElement = _rootElement->Q("PerkParticle");
+    _particleVisualElement = _rootElement->Q<Quoril::UIParticle::UIParticleVisualElement>();
     if (_particleVisualElement) _particleVisualElement->Style().SetDisplay(Engine::UI::Display::None);
 }
 
 void PerkView::Inject(Engine::IObjectResolver& resolver) {
     _objectResolver = &resolver;
+    if (_particleVisualElement) resolver.Inject(*_particleVisualElement);
     _perkController = &resolver.Resolve<Controllers::PerkController>();
     _taskHolder = &resolver.Resolve<GameplayTaskHolder>();
     _inputController = resolver.TryResolve<Controllers::InputController>();

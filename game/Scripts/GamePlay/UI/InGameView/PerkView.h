@@ -17,6 +17,9 @@ class VisualTreeAsset;
 namespace Gameplay {
 class GameplayTaskHolder;
 }
+namespace Quoril::UIParticle {
+class UIParticleVisualElement;
+}
 namespace Gameplay::Controllers {
 class InputController;
 class PerkController;
@@ -79,7 +82,7 @@ private:
     std::vector<Engine::UI::VisualElement*> _createdPerks;
     PerkViewData _perkViewData;
     std::shared_ptr<const Engine::UI::VisualTreeAsset> _perkAsset;
-    Engine::UI::VisualElement* _particleVisualElement = nullptr;
+    Quoril::UIParticle::UIParticleVisualElement* _particleVisualElement = nullptr;
     Engine::IObjectResolver* _objectResolver = nullptr;
     Controllers::PerkController* _perkController = nullptr;
     GameplayTaskHolder* _taskHolder = nullptr;

@@ -5,6 +5,7 @@
 #include "Scripts/GamePlay/Controllers/InputController.h"
 #include "Scripts/GamePlay/SceneLoad/SceneLoader.h"
 #include "Scripts/GamePlay/UI/InGameScreenState.h"
+#include "Quoril/UI/Components/SlideToggle.h"
 #include "ui/Button.h"
 
 namespace Gameplay::UI::InGameView {
@@ -23,6 +24,13 @@ void SettingsView::SetVisualElements() {
     _quitBtn->clicked.Add([this] { OnQuit(); });
     _closeBtn->clicked.Add([this] { OnClose(); });
     _popup->Style().SetDisplay(Display::None);
+    // The switches only show the setting: taps belong to the buttons around them.
+    for (Button* button : {_soundBtn, _vibrationBtn})
+        if (auto* toggle = button->Q<SlideToggle>())
+            toggle->Visit([](Engine::UI::VisualElement& e) {
+                e.SetPickingMode(Engine::UI::PickingMode::Ignore);
+                return true;
+            });
 }
 
 void SettingsView::RegisterButtonCallbacks() {
@@ -49,12 +57,14 @@ void SettingsView::ShowSound() {
     _soundBtn->RemoveClass(SoundDisableClass);
     _soundBtn->RemoveClass(SoundEnableClass);
     _soundBtn->AddClass(_settingsData->IsCloseSound ? SoundDisableClass : SoundEnableClass);
+    if (auto* toggle = _soundBtn->Q<SlideToggle>()) toggle->SetIsOn(!_settingsData->IsCloseSound);
 }
 
 void SettingsView::ShowVibration() {
     _vibrationBtn->RemoveClass(VibrationDisableClass);
     _vibrationBtn->RemoveClass(VibrationEnableClass);
     _vibrationBtn->AddClass(_settingsData->IsCloseVibration ? VibrationDisableClass : VibrationEnableClass);
+    if (auto* toggle = _vibrationBtn->Q<SlideToggle>()) toggle->SetIsOn(!_settingsData->IsCloseVibration);
 }
 
 void SettingsView::Show() {
