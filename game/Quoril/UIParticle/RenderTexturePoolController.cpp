@@ -7,15 +7,8 @@
 
 namespace Quoril::UIParticle {
 
-namespace {
 // Names only tell textures apart in a debugger; they take nothing from the game's random source.
-int NameNumber() {
-    static std::minstd_rand generator{std::random_device{}()};
-    return std::uniform_int_distribution<int>(0, 99)(generator);
-}
-}  // namespace
-
-RenderTexturePoolController::RenderTexturePoolController() = default;
+RenderTexturePoolController::RenderTexturePoolController() : _names(std::random_device{}()) {}
 RenderTexturePoolController::~RenderTexturePoolController() = default;
 
 Engine::RenderTexture* RenderTexturePoolController::GetRenderTexture(int width, int height) {
@@ -25,7 +18,7 @@ Engine::RenderTexture* RenderTexturePoolController::GetRenderTexture(int width, 
         _renderTexturePool.erase(_renderTexturePool.begin());
     } else {
         auto made = std::make_unique<Engine::RenderTexture>(256, 256, 32);
-        made->SetName("RenderTexture" + std::to_string(NameNumber()));
+        made->SetName("RenderTexture" + std::to_string(std::uniform_int_distribution<int>(0, 99)(_names)));
         texture = made.get();
         _allRenderTexture.push_back(std::move(made));
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace Engine {
@@ -26,6 +27,7 @@ public:
 private:
     std::vector<Engine::RenderTexture*> _renderTexturePool;
     std::vector<std::unique_ptr<Engine::RenderTexture>> _allRenderTexture;
+    std::minstd_rand _names;
 };
 
 }  // namespace Quoril::UIParticle

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -272,22 +274,33 @@ TEST_F(UiParticlesTest, ASceneWithItsOwnManagerInjectsItsDocumentsElements) {
 
 // The effects play at the world origin, where the game's camera looks: only layers keep them apart.
 TEST_F(UiParticlesTest, OffScreenCamerasSeeOnlyEffectsAndTheGamesCamerasNeverDo) {
-    std::ifstream file(std::string(CLAWDROP_SOURCE_DIR) + "/content/scenes/Gameplay.json");
-    ASSERT_TRUE(file.good());
-    const nlohmann::json scene = nlohmann::json::parse(file);
+    // Every camera the content authors, in scenes and templates, but the off-screen one.
+    const std::filesystem::path content = std::filesystem::path(CLAWDROP_SOURCE_DIR) / "content";
     uint32_t gameMask = 0;
     int cameras = 0;
-    std::function<void(const nlohmann::json&)> visit = [&](const nlohmann::json& object) {
-        for (const auto& c : object.value("components", nlohmann::json::array()))
-            if (c.value("type", "") == "Camera") {
-                ++cameras;
-                gameMask = c["fields"].value("cullingMask", 0xFFFFFFFFu);
-                EXPECT_EQ(gameMask & UIParticleManager::EffectLayerMask(), 0u) << "a game camera sees the effect layer";
-            }
-        for (const auto& child : object.value("children", nlohmann::json::array())) visit(child);
-    };
-    for (const auto& object : scene["objects"]) visit(object);
+    for (const char* folder : {"scenes", "templates"})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(content / folder)) {
+            if (entry.path().extension() != ".json" || entry.path().filename() == "UIParticleCamera.json") continue;
+            std::ifstream file(entry.path());
+            const nlohmann::json root = nlohmann::json::parse(file);
+            std::function<void(const nlohmann::json&)> visit = [&](const nlohmann::json& object) {
+                for (const auto& c : object.value("components", nlohmann::json::array()))
+                    if (c.value("type", "") == "Camera") {
+                        ++cameras;
+                        const uint32_t mask = c.value("fields", nlohmann::json::object()).value("cullingMask", 0xFFFFFFFFu);
+                        EXPECT_EQ(mask & UIParticleManager::EffectLayerMask(), 0u)
+                            << entry.path().filename() << ": a game camera sees the effect layer";
+                        if (entry.path().filename() == "Gameplay.json") gameMask = mask;
+                    }
+                for (const auto& child : object.value("children", nlohmann::json::array())) visit(child);
+            };
+            if (root.contains("objects"))
+                for (const auto& object : root["objects"]) visit(object);
+            else
+                visit(root);
+        }
     ASSERT_GT(cameras, 0);
+    ASSERT_NE(gameMask, 0u) << "the level's camera";
 
     // A world thing beside an effect, and a camera like the level's.
     Engine::GameObject* world = Engine::GameObject::Create("WorldThing");
