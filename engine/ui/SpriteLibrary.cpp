@@ -2,9 +2,11 @@
 
 namespace Engine::UI {
 
-SpriteLibrary& SpriteLibrary::Shared() {
-    static SpriteLibrary library;
-    return library;
+SpriteLibrary& SpriteLibrary::Shared() { return Application::Current().GetService<SpriteLibrary>(); }
+
+SpriteLibrary* SpriteLibrary::Find() {
+    Application* app = Application::CurrentOrNull();
+    return app ? &app->GetService<SpriteLibrary>() : nullptr;
 }
 
 void SpriteLibrary::Register(const std::string& name, DrawFn draw, Vector2 nativeSize) {

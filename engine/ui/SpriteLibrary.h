@@ -4,18 +4,24 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/Application.h"
 #include "render/Canvas.h"
 #include "render/Image.h"
 
 namespace Engine::UI {
 
 // Named pictures for background-image and Image elements. The game draws its art from shapes, so a
-// sprite is usually a drawing function; a pixel image works too.
-class SpriteLibrary {
+// sprite is usually a drawing function; a pixel image works too. One per application: what a run
+// registers ends with it.
+class SpriteLibrary : public Service {
 public:
     using DrawFn = std::function<void(Canvas& canvas, RectF destination, Engine::Color tint)>;
 
+    explicit SpriteLibrary(Application&) {}
+    // The current application's (made on first use).
     static SpriteLibrary& Shared();
+    // The same, or null without an application.
+    static SpriteLibrary* Find();
 
     void Register(const std::string& name, DrawFn draw, Vector2 nativeSize = {});
     void Register(const std::string& name, std::shared_ptr<const Engine::Image> image);

@@ -42,9 +42,10 @@ void DrawPicture(Canvas& canvas, const std::string& sprite, RenderTexture* textu
         options.tint = tint;
         canvas.DrawRenderTexture(*texture, d, options);
     } else if (!sprite.empty()) {
-        const SpriteLibrary& lib = SpriteLibrary::Shared();
-        RectF d = fit ? Fit(dest, lib.NativeSize(sprite)) : dest;
-        lib.Draw(sprite, canvas, d, tint);
+        if (const SpriteLibrary* lib = SpriteLibrary::Find()) {
+            RectF d = fit ? Fit(dest, lib->NativeSize(sprite)) : dest;
+            lib->Draw(sprite, canvas, d, tint);
+        }
     }
 }
 

@@ -111,5 +111,15 @@ TEST_F(UiRenderTest, TheRenderServiceOverlayDrawsTheUI) {
     EXPECT_TRUE(Near(shot.GetPixel(50, 50), Color(1, 0, 1, 1)));
 }
 
+TEST(UiSprites, WhatOneRunRegistersIsGoneInTheNext) {
+    {
+        Application first;
+        SpriteLibrary::Shared().Register("coin", [](Canvas&, RectF, Color) {});
+        EXPECT_TRUE(SpriteLibrary::Shared().Has("coin"));
+    }
+    Application second;
+    EXPECT_FALSE(SpriteLibrary::Shared().Has("coin"));
+}
+
 }  // namespace
 }  // namespace UiTest
