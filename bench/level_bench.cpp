@@ -12,10 +12,13 @@
 #include "Boot/LevelRunReport.h"
 #include "Quoril/DataSave/SaveFileWriter.h"
 #include "Scripts/GamePlay/Controllers/WaveController.h"
+#include "Scripts/GamePlay/UI/GameplayUIMediator.h"
 #include "core/Application.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "core/Scene.h"
+#include "input/InputSystem.h"
+#include "ui/Panel.h"
 
 namespace {
 
@@ -36,6 +39,19 @@ struct LevelRun {
     std::vector<double> frameSeconds;  // the level's frames only
 };
 
+// The player of a benchmark run takes the first card of each perk offer as soon as it accepts a tap.
+void PickOfferedPerk(Engine::Application& app, Gameplay::UI::GameplayUIMediator* mediator) {
+    auto* view = mediator ? mediator->PerkView() : nullptr;
+    if (!view || view->IsHidden() || view->CreatedPerks().empty()) return;
+    Engine::UI::VisualElement* card = view->CreatedPerks().front();
+    if (card->GetPickingMode() == Engine::UI::PickingMode::Ignore || !card->GetPanel()) return;
+    const Engine::RectF b = card->WorldBound();
+    const Engine::Vector2 at = card->GetPanel()->PanelToScreen({b.x + b.w / 2.f, b.y + b.h / 2.f});
+    auto& input = app.GetService<Engine::InputSystem>();
+    if (input.IsPointerDown()) input.InjectPointerUp(at);
+    else input.InjectPointerDown(at);
+}
+
 // One whole level, booted straight into "Gameplay" as `clawdrop --headless --level N` does, and
 // stepped until it is won or lost (or the longest level's time has passed).
 LevelRun PlayLevel(int level) {
@@ -53,7 +69,10 @@ LevelRun PlayLevel(int level) {
     double doneAt = -1.0;
     Engine::Scene* driverScene = nullptr;
     Gameplay::Controllers::WaveController* driver = nullptr;
-    while (app.Time().time < kLongestLevel) {
+    Gameplay::UI::GameplayUIMediator* mediator = nullptr;
+    // A perk offer pauses the game until a pick, so the clock alone would not end the run.
+    uint64_t frame = 0;
+    while (app.Time().time < kLongestLevel && frame++ < 60 * 60 * 20) {
         const auto t0 = std::chrono::steady_clock::now();
         app.Step();
         const double cost = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -69,7 +88,9 @@ LevelRun PlayLevel(int level) {
         if (&active != driverScene || !driver) {
             driverScene = &active;
             driver = active.FindComponent<Gameplay::Controllers::WaveController>();
+            mediator = active.FindComponent<Gameplay::UI::GameplayUIMediator>();
         }
+        if (frame % 10 == 0) PickOfferedPerk(app, mediator);
         if (doneAt < 0 && driver && driver->LevelOutcome() != Gameplay::Controllers::WaveController::Outcome::Playing)
             doneAt = app.Time().time;
         // A second more after the outcome lets the last messages and tokens settle.
