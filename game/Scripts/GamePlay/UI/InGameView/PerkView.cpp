@@ -182,7 +182,13 @@ void PerkView::PlayParticle(VisualElement* target) {
     const Engine::RectF targetBound = target->WorldBound();
     const Engine::Vector2 p = parent ? parent->WorldToLocal({targetBound.x, targetBound.y})
                                      : Engine::Vector2{targetBound.x, targetBound.y};
-    const Engine::RectF particleBound = particle->WorldBound();
+    Engine::RectF particleBound = particle->WorldBound();
+    // A particle that was off the display has no layout yet: its authored size stands in.
+    if (!(particleBound.w > 0.f)) {
+        const auto& style = particle->ResolvedStyle();
+        if (style.width().unit == Engine::UI::LengthUnit::Px) particleBound.w = style.width().value;
+        if (style.height().unit == Engine::UI::LengthUnit::Px) particleBound.h = style.height().value;
+    }
     particle->Style().SetPosition(Engine::UI::Position::Absolute);
     particle->Style().SetLeft(Engine::UI::Length::Px(p.x + (particleBound.w - targetBound.w) * 0.5f));
     particle->Style().SetTop(Engine::UI::Length::Px(p.y + (particleBound.h - targetBound.h) * 0.5f));
