@@ -10,7 +10,7 @@ AnimationService::AnimationService(Application& app) : _app(app) {
     _hook = app.AddHook(FramePhase::Animation, [this] { Tick(_app.Time().deltaTime); });
 }
 
-AnimationService::~AnimationService() { _app.RemoveHook(_hook); }
+AnimationService::~AnimationService() { _hook.Dispose(); }
 
 void AnimationService::Register(Animator& animator) { _animators.emplace_back(&animator); }
 

@@ -22,7 +22,7 @@ public:
 private:
     Application& _app;
     std::vector<Handle<Animator>> _animators;
-    Application::HookId _hook = 0;
+    Subscription _hook;
 };
 
 }  // namespace Engine

@@ -18,11 +18,11 @@ struct BrokerBase {
     virtual ~BrokerBase() = default;
 };
 
-// Handlers run under the owner that subscribed them, so tasks they start end with that scene.
-Scene* CurrentOwnerOrNull();
+// Handlers run under the owner that subscribed them (its component, else its scene), so tasks
+// they start end with it.
 class HandlerOwnerScope {
 public:
-    explicit HandlerOwnerScope(Scene* owner);
+    explicit HandlerOwnerScope(const CapturedOwner& owner);
 
 private:
     std::optional<Application::OwnerScope> _scope;
@@ -36,7 +36,7 @@ struct HandlerChannel final : SubscriptionTarget {
     struct Slot {
         uint64_t id;
         H handler;
-        Scene* owner;
+        CapturedOwner owner;
         bool live;
     };
     std::vector<std::shared_ptr<Slot>> slots;
@@ -46,7 +46,7 @@ struct HandlerChannel final : SubscriptionTarget {
 
     uint64_t Add(H handler) {
         uint64_t id = ++nextId;
-        slots.push_back(std::make_shared<Slot>(Slot{id, std::move(handler), CurrentOwnerOrNull(), true}));
+        slots.push_back(std::make_shared<Slot>(Slot{id, std::move(handler), CapturedOwner::Current(), true}));
         return id;
     }
     void Unsubscribe(uint64_t id) override {

@@ -13,12 +13,7 @@ MessageBus* g_provider = nullptr;
 
 namespace detail {
 
-Scene* CurrentOwnerOrNull() {
-    Application* app = Application::CurrentOrNull();
-    return app ? app->CurrentOwner() : nullptr;
-}
-
-HandlerOwnerScope::HandlerOwnerScope(Scene* owner) {
+HandlerOwnerScope::HandlerOwnerScope(const CapturedOwner& owner) {
     if (Application* app = Application::CurrentOrNull()) _scope.emplace(*app, owner);
 }
 

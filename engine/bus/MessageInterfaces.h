@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "bus/Subscription.h"
+#include "core/Subscription.h"
 #include "tasks/Task.h"
 
 namespace Engine {

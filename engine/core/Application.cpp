@@ -48,6 +48,7 @@ Application::Application(ApplicationConfig config) : _config(std::move(config)) 
     if (g_current) throw std::logic_error("only one Application may exist at a time");
     g_current = this;
     _scenes = std::make_unique<SceneManager>(*this);
+    _hookTarget = std::make_shared<HookTarget>(*this);
 }
 
 Application::~Application() {
@@ -55,6 +56,7 @@ Application::~Application() {
     _scenes->UnloadAll();
     for (auto it = _serviceOrder.rbegin(); it != _serviceOrder.rend(); ++it) _services.erase(*it);
     _scenes.reset();
+    _hookTarget.reset();
     g_current = nullptr;
 }
 
@@ -65,16 +67,28 @@ Application& Application::Current() {
 
 Application* Application::CurrentOrNull() { return g_current; }
 
-Application::HookId Application::AddHook(FramePhase phase, std::function<void()> hook, int order) {
+struct Application::HookTarget final : detail::SubscriptionTarget {
+    explicit HookTarget(Application& a) : app(a) {}
+    void Unsubscribe(uint64_t id) override { app.RemoveHook(id); }
+    bool IsSubscribed(uint64_t id) const override {
+        for (auto& list : app._hooks)
+            for (auto& h : list)
+                if (h->id == id && !h->removed) return true;
+        return false;
+    }
+    Application& app;
+};
+
+Subscription Application::AddHook(FramePhase phase, std::function<void()> hook, int order) {
     auto& list = _hooks.at(static_cast<size_t>(phase));
     auto h = std::make_shared<Hook>(Hook{++_nextHook, order, std::move(hook)});
     auto pos = std::upper_bound(list.begin(), list.end(), order,
                                 [](int o, const std::shared_ptr<Hook>& x) { return o < x->order; });
     list.insert(pos, std::move(h));
-    return _nextHook;
+    return Subscription(_hookTarget, _nextHook);
 }
 
-void Application::RemoveHook(HookId id) {
+void Application::RemoveHook(uint64_t id) {
     for (auto& list : _hooks)
         for (auto& h : list)
             if (h->id == id && !h->removed) {
@@ -82,6 +96,31 @@ void Application::RemoveHook(HookId id) {
                 _hooksHaveHoles = true;
                 return;
             }
+}
+
+Application::OwnerScope::OwnerScope(Application& app, Scene* owner)
+    : _app(app), _previous(app._owner), _previousComponent(app._ownerComponent) {
+    app._owner = owner;
+    app._ownerComponent = nullptr;
+}
+
+Application::OwnerScope::OwnerScope(Application& app, Component& owner)
+    : _app(app), _previous(app._owner), _previousComponent(app._ownerComponent) {
+    app._owner = owner.GetScene();
+    app._ownerComponent = &owner;
+}
+
+Application::OwnerScope::OwnerScope(Application& app, const CapturedOwner& owner)
+    : _app(app), _previous(app._owner), _previousComponent(app._ownerComponent) {
+    Component* component = owner.component.Get();
+    app._owner = component ? component->GetScene() : owner.scene;
+    app._ownerComponent = component;
+}
+
+CapturedOwner CapturedOwner::Current() {
+    Application* app = Application::CurrentOrNull();
+    if (!app) return {};
+    return CapturedOwner{app->CurrentOwner(), Handle<Component>(app->CurrentComponent())};
 }
 
 void Application::RunPhase(FramePhase phase) {
@@ -193,7 +232,7 @@ void Application::RunFrame(float unscaledDelta) {
 }
 
 void Application::Call(Component& c, void (Component::*step)(), const char* stepName) {
-    OwnerScope owner(*this, c.GetScene());
+    OwnerScope owner(*this, c);
     try {
         (c.*step)();
     } catch (const std::exception& e) {
@@ -204,13 +243,14 @@ void Application::Call(Component& c, void (Component::*step)(), const char* step
 }
 
 void Application::MergeNewLive() {
+    if (!_liveHasHoles && _newLive.empty()) return;
     if (_liveHasHoles) {
         _live.erase(std::remove(_live.begin(), _live.end(), nullptr), _live.end());
         _liveHasHoles = false;
     }
-    if (_newLive.empty()) return;
     for (Component* c : _newLive) {
-        if (!c || c->_destroyed) continue;
+        if (!c) continue;
+        c->_inNewLiveList = false;
         int order = c->ExecutionOrder();
         auto pos = std::upper_bound(_live.begin(), _live.end(), order,
                                     [](int o, Component* x) { return o < x->ExecutionOrder(); });
@@ -218,6 +258,26 @@ void Application::MergeNewLive() {
         c->_inLiveList = true;
     }
     _newLive.clear();
+    // Slots move when the list changes; each component knows its own so it leaves in O(1).
+    for (size_t i = 0; i < _live.size(); ++i) _live[i]->_liveIndex = i;
+}
+
+void Application::AddToLive(Component& c) {
+    c._liveIndex = _newLive.size();
+    c._inNewLiveList = true;
+    _newLive.push_back(&c);
+}
+
+void Application::RemoveFromLive(Component& c) {
+    if (c._inLiveList) {
+        _live[c._liveIndex] = nullptr;
+        _liveHasHoles = true;
+        c._inLiveList = false;
+    }
+    if (c._inNewLiveList) {
+        _newLive[c._liveIndex] = nullptr;
+        c._inNewLiveList = false;
+    }
 }
 
 template <class F>
@@ -236,7 +296,7 @@ void Application::Wake(Component& c) {
     if (!scene || !scene->IsActivated()) return;
     if (!c._awoken) {
         c._awoken = true;
-        _newLive.push_back(&c);
+        AddToLive(c);
         Call(c, &Component::Awake, "Awake");
     }
     if (c._enabled && !c._enableDelivered && !c._destroyed && c._owner->ActiveInHierarchy()) {
@@ -401,26 +461,32 @@ void Application::ProcessDestroyQueue() {
     }
 }
 
-void Application::DestroyNow(Component& c) {
+void Application::Disable(Component& c) {
+    if (!c._enableDelivered) return;
+    c._enableDelivered = false;
+    Call(c, &Component::OnDisable, "OnDisable");
+}
+
+void Application::EndComponent(Component& c) {
     if (c._destroyed) return;
-    if (c._enableDelivered) {
-        c._enableDelivered = false;
-        Call(c, &Component::OnDisable, "OnDisable");
-    }
     c._destroyed = true;
     if (c._awoken) Call(c, &Component::OnDestroy, "OnDestroy");
-    if (c._inLiveList) {
-        auto it = std::find(_live.begin(), _live.end(), &c);
-        if (it != _live.end()) *it = nullptr;
-        _liveHasHoles = true;
-    }
-    std::replace(_newLive.begin(), _newLive.end(), &c, static_cast<Component*>(nullptr));
-    auto& list = c._owner->_components;
-    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
-    if (it != list.end()) {
-        auto owned = std::move(*it);
-        list.erase(it);
-    }
+    c.ReleaseOwned();
+    RemoveFromLive(c);
+}
+
+void Application::DestroyNow(Component& c) {
+    if (c._destroyed) return;
+    DestroyComponents({Handle<Component>(&c)});
+    if (c._destroyed) c._owner->FreeComponent(c);
+}
+
+void Application::DestroyComponents(const std::vector<Handle<Component>>& components) {
+    // Every OnDisable before any OnDestroy, as a whole object goes at once.
+    for (auto& h : components)
+        if (Component* c = h.Get()) Disable(*c);
+    for (auto& h : components)
+        if (Component* c = h.Get()) EndComponent(*c);
 }
 
 void Application::DestroyNow(GameObject& object) {
@@ -431,27 +497,18 @@ void Application::DestroyNow(GameObject& object) {
         g->_destroying = true;
         for (auto& c : g->_components) comps.emplace_back(c.get());
     }
-    for (auto& h : comps) {
-        Component* c = h.Get();
-        if (c && c->_enableDelivered) {
-            c->_enableDelivered = false;
-            Call(*c, &Component::OnDisable, "OnDisable");
-        }
-    }
-    for (auto& h : comps) {
-        Component* c = h.Get();
-        if (!c || c->_destroyed) continue;
-        c->_destroyed = true;
-        if (c->_awoken) Call(*c, &Component::OnDestroy, "OnDestroy");
-        if (c->_inLiveList) {
-            auto it = std::find(_live.begin(), _live.end(), c);
-            if (it != _live.end()) *it = nullptr;
-            _liveHasHoles = true;
-        }
-        std::replace(_newLive.begin(), _newLive.end(), c, static_cast<Component*>(nullptr));
-    }
+    DestroyComponents(comps);
     // The subtree may have changed in the callbacks; collect again before freeing.
     Handle<GameObject> root(&object);
+    if (!root) return;
+    subtree.clear();
+    CollectSubtree(object, subtree);
+    // Components added by those callbacks end the same way before their objects go.
+    comps.clear();
+    for (GameObject* g : subtree)
+        for (auto& c : g->_components)
+            if (!c->_destroyed) comps.emplace_back(c.get());
+    DestroyComponents(comps);
     if (!root) return;
     subtree.clear();
     CollectSubtree(object, subtree);

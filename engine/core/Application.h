@@ -14,12 +14,14 @@
 #include "core/Keyboard.h"
 #include "core/Object.h"
 #include "core/SceneManager.h"
+#include "core/Subscription.h"
 
 namespace Engine {
 
 class Component;
 class GameObject;
 class Scene;
+struct CapturedOwner;
 
 // The phases of one frame, in the order they run. This enum is the one place the order is
 // written down; Application::Step follows it. The four physics phases repeat once per fixed step.
@@ -108,10 +110,9 @@ public:
         return it == _services.end() ? nullptr : static_cast<T*>(it->second.get());
     }
 
-    // Hooks run in their phase by ascending order, then registration order.
-    using HookId = uint64_t;
-    HookId AddHook(FramePhase phase, std::function<void()> hook, int order = 0);
-    void RemoveHook(HookId id);
+    // Hooks run in their phase by ascending order, then registration order. Disposing the token
+    // removes the hook (safe after the application is gone); a hook may remove itself or others.
+    Subscription AddHook(FramePhase phase, std::function<void()> hook, int order = 0);
 
     // Runs one frame. Headless: the fixed clock; window: the real clock since the last frame.
     void Step();
@@ -136,18 +137,29 @@ public:
     // True between the start and the end of a Step.
     bool InFrame() const { return _inFrame; }
 
-    // The scene whose callback is running now (null: the application). Tasks take it as owner.
+    // Who owns what starts now: the component whose callback is running (null outside one) and
+    // its scene (null: the application). Tasks take both; a component's tasks end with it.
     Scene* CurrentOwner() const { return _owner; }
+    Component* CurrentComponent() const { return _ownerComponent; }
     class OwnerScope {
     public:
-        OwnerScope(Application& app, Scene* owner) : _app(app), _previous(app._owner) { app._owner = owner; }
-        ~OwnerScope() { _app._owner = _previous; }
+        // The scene (or, with null, the application) owns what starts inside; no component does.
+        OwnerScope(Application& app, Scene* owner);
+        // The component and its scene own what starts inside.
+        OwnerScope(Application& app, Component& owner);
+        // An owner captured earlier; a component destroyed since leaves its scene as owner.
+        OwnerScope(Application& app, const CapturedOwner& owner);
+        ~OwnerScope() {
+            _app._owner = _previous;
+            _app._ownerComponent = _previousComponent;
+        }
         OwnerScope(const OwnerScope&) = delete;
         OwnerScope& operator=(const OwnerScope&) = delete;
 
     private:
         Application& _app;
         Scene* _previous;
+        Component* _previousComponent;
     };
 
     // While a batch is open, new live components wait; closing the outermost batch runs their
@@ -192,9 +204,17 @@ private:
     void ForEachLive(F&& call);
     void Call(Component& c, void (Component::*step)(), const char* stepName);
     void ProcessDestroyQueue();
+    void AddToLive(Component& c);
+    void RemoveFromLive(Component& c);
+    void Disable(Component& c);
+    // The one end of a component: marked destroyed, told, its owned work dropped, out of the lists.
+    void EndComponent(Component& c);
+    void DestroyComponents(const std::vector<Handle<Component>>& components);
 
+    struct HookTarget;
+    void RemoveHook(uint64_t id);
     struct Hook {
-        HookId id;
+        uint64_t id;
         int order;
         std::function<void()> fn;
         bool removed = false;
@@ -208,9 +228,11 @@ private:
     std::array<std::vector<std::shared_ptr<Hook>>, static_cast<size_t>(FramePhase::Count)> _hooks;
     bool _hooksHaveHoles = false;
     bool _inFrame = false;
-    HookId _nextHook = 0;
+    uint64_t _nextHook = 0;
+    std::shared_ptr<HookTarget> _hookTarget;
     FramePhase _phase = FramePhase::Time;
     Scene* _owner = nullptr;
+    Component* _ownerComponent = nullptr;
     int _batchDepth = 0;
     std::vector<Handle<Component>> _batchQueue;
     std::vector<Component*> _live;     // sorted by ExecutionOrder; null slots compacted between phases
@@ -227,6 +249,14 @@ private:
     bool _haveLastFrame = false;
     FramePacer _pacer;
     FrameTimeStats _frameTimes;
+};
+
+// The owner at the moment a handler was added, for callbacks that run later (input actions,
+// bus handlers): the component is held weakly, so one destroyed since leaves its scene.
+struct CapturedOwner {
+    Scene* scene = nullptr;
+    Handle<Component> component;
+    static CapturedOwner Current();
 };
 
 // Short reads of the current application's clock.

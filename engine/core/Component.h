@@ -1,7 +1,12 @@
 #pragma once
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Object.h"
+#include "core/Subscription.h"
+#include "tasks/CancellationToken.h"
+#include "tasks/TaskList.h"
 
 namespace Engine {
 
@@ -14,9 +19,14 @@ class Scene;
 // OnEnable/OnDisable on every effective change, Start once before its first FixedUpdate or
 // Update, then FixedUpdate per physics step and Update/LateUpdate per frame, and OnDestroy.
 // An exception thrown from a step is logged and ends only that step.
+//
+// A component owns what it starts: a task started from one of its callbacks (or from a task it
+// owns) is destroyed with it without running another step, and so are the subscriptions and
+// tweens given to it with OwnedBy. Work that must go on after it is started under its scene
+// (RunUnderScene) or the application (RunUnderApplication).
 class Component : public Object {
 public:
-    ~Component() override = default;
+    ~Component() override;
 
     GameObject& gameObject() const { return *_owner; }
     Transform& transform() const;
@@ -28,6 +38,12 @@ public:
     bool IsAwake() const { return _awoken; }
     bool IsStarted() const { return _started; }
     bool IsDestroyed() const { return _destroyed; }
+
+    // Canceled when the component is destroyed, after OnDestroy and after its own tasks are gone:
+    // hand it to work the component does not own (a wait in another component's task, a download).
+    CancellationToken DestroyCancellationToken();
+    // Keeps the subscription until the component is destroyed (disposes it at once if it is).
+    void Own(Subscription subscription);
 
     // Lower runs first within a frame phase and within a batch of creation steps;
     // a scene's scope component asks to run before everything else.
@@ -45,10 +61,21 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
+    // Engine internals: the tasks this component owns, linked by the task frames themselves.
+    detail::TaskList& OwnedTasks() { return _tasks; }
+
 private:
     friend class GameObject;
     friend class Application;
+    // Drops what the component owns: its tasks, then its token's waiters, then its subscriptions.
+    void ReleaseOwned();
+
     GameObject* _owner = nullptr;
+    detail::TaskList _tasks;
+    std::unique_ptr<CancellationTokenSource> _destroyToken;
+    std::vector<Subscription> _owned;
+    size_t _ownedPruneAt = 16;
+    size_t _liveIndex = 0;  // its slot in the application's live or new-live list
     bool _enabled = true;
     bool _awoken = false;
     bool _enableDelivered = false;
@@ -56,6 +83,7 @@ private:
     bool _startQueued = false;
     bool _destroyed = false;
     bool _inLiveList = false;
+    bool _inNewLiveList = false;
 };
 
 }  // namespace Engine

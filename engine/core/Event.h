@@ -5,42 +5,44 @@
 #include <memory>
 #include <vector>
 
+#include "core/Subscription.h"
+
 namespace Engine {
 
-// A multicast callback list for plain events. Listeners are added and removed by handle;
-// Invoke runs over a snapshot, so listeners may add or remove listeners while it runs
-// (a listener removed during an invoke is not called afterwards in that invoke).
+// A multicast callback list for plain events. Add hands back a Subscription that removes the
+// listener; Invoke runs over a snapshot, so listeners may add or remove listeners while it runs
+// (a listener removed during an invoke is not called afterwards in that invoke). The listeners
+// live in a block that tokens point at weakly: a token disposed after its event is safe.
 template <class... Args>
 class Event {
 public:
     using Handler = std::function<void(Args...)>;
-    using Id = uint64_t;
 
-    Id Add(Handler handler) {
-        Id id = ++_nextId;
-        _slots.push_back(std::make_shared<Slot>(Slot{id, std::move(handler), true}));
-        return id;
-    }
-    bool Remove(Id id) {
-        for (auto it = _slots.begin(); it != _slots.end(); ++it) {
-            if ((*it)->id == id) {
-                (*it)->live = false;
-                _slots.erase(it);
-                return true;
-            }
-        }
-        return false;
+    Event() = default;
+    // An event belongs to one object: copying it would leave tokens removing the wrong listeners.
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+    Event(Event&&) noexcept = default;
+    Event& operator=(Event&&) noexcept = default;
+    ~Event() { Clear(); }
+
+    Subscription Add(Handler handler) {
+        if (!_core) _core = std::make_shared<Core>();
+        uint64_t id = ++_core->nextId;
+        _core->slots.push_back(std::make_shared<Slot>(Slot{id, std::move(handler), true}));
+        return Subscription(_core, id);
     }
     void Clear() {
-        for (auto& s : _slots) s->live = false;
-        _slots.clear();
+        if (!_core) return;
+        for (auto& s : _core->slots) s->live = false;
+        _core->slots.clear();
     }
-    bool HasListeners() const { return !_slots.empty(); }
-    size_t Count() const { return _slots.size(); }
+    bool HasListeners() const { return _core && !_core->slots.empty(); }
+    size_t Count() const { return _core ? _core->slots.size() : 0; }
 
     void Invoke(Args... args) const {
-        if (_slots.empty()) return;
-        auto snapshot = _slots;
+        if (!_core || _core->slots.empty()) return;
+        auto snapshot = _core->slots;
         for (auto& s : snapshot)
             if (s->live) s->handler(args...);
     }
@@ -48,41 +50,24 @@ public:
 
 private:
     struct Slot {
-        Id id;
+        uint64_t id;
         Handler handler;
         bool live;
     };
-    std::vector<std::shared_ptr<Slot>> _slots;
-    Id _nextId = 0;
-};
-
-// Removes its listener when it goes out of scope.
-class EventSubscription {
-public:
-    EventSubscription() = default;
-    template <class... Args>
-    EventSubscription(Event<Args...>& event, typename Event<Args...>::Id id)
-        : _remove([&event, id] { event.Remove(id); }) {}
-    EventSubscription(EventSubscription&& o) noexcept : _remove(std::move(o._remove)) { o._remove = nullptr; }
-    EventSubscription& operator=(EventSubscription&& o) noexcept {
-        if (this != &o) {
-            Dispose();
-            _remove = std::move(o._remove);
-            o._remove = nullptr;
+    struct Core final : detail::SubscriptionTarget {
+        std::vector<std::shared_ptr<Slot>> slots;
+        uint64_t nextId = 0;
+        void Unsubscribe(uint64_t id) override {
+            auto it = std::find_if(slots.begin(), slots.end(), [id](auto& s) { return s->id == id; });
+            if (it == slots.end()) return;
+            (*it)->live = false;
+            slots.erase(it);
         }
-        return *this;
-    }
-    ~EventSubscription() { Dispose(); }
-    void Dispose() {
-        if (_remove) {
-            auto r = std::move(_remove);
-            _remove = nullptr;
-            r();
+        bool IsSubscribed(uint64_t id) const override {
+            return std::any_of(slots.begin(), slots.end(), [id](auto& s) { return s->id == id; });
         }
-    }
-
-private:
-    std::function<void()> _remove;
+    };
+    std::shared_ptr<Core> _core;
 };
 
 }  // namespace Engine

@@ -1,5 +1,6 @@
 #include "core/GameObject.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/Application.h"
@@ -73,6 +74,13 @@ Component& GameObject::AttachComponent(std::unique_ptr<Component> component) {
     _components.push_back(std::move(component));
     if (auto* app = Application::CurrentOrNull()) app->ComponentAttached(ref);
     return ref;
+}
+
+void GameObject::FreeComponent(Component& component) {
+    auto it = std::find_if(_components.begin(), _components.end(), [&](auto& p) { return p.get() == &component; });
+    if (it == _components.end()) return;
+    auto owned = std::move(*it);
+    _components.erase(it);
 }
 
 void GameObject::OnParentChanged(bool wasActiveInHierarchy) {

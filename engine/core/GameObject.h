@@ -113,6 +113,8 @@ private:
     friend class Application;
     explicit GameObject(std::string name);
     void OnParentChanged(bool wasActiveInHierarchy);
+    // Frees a component the engine has finished destroying.
+    void FreeComponent(Component& component);
     void RecomputeActivity();
 
     std::string _name;
@@ -120,6 +122,7 @@ private:
     Transform _transform{*this};
     std::vector<std::unique_ptr<Component>> _components;
     Scene* _scene = nullptr;
+    size_t _sceneIndex = 0;  // its slot in its scene's object list
     int _layer = 0;
     bool _activeSelf = true;
     bool _activeInHierarchy = true;

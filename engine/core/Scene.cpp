@@ -13,7 +13,7 @@ GameObject* Scene::CreateObject(const std::string& name, GameObject* parent) {
     auto owned = std::unique_ptr<GameObject>(new GameObject(name));
     GameObject* g = owned.get();
     g->_scene = this;
-    _objects.push_back(std::move(owned));
+    Adopt(std::move(owned));
     if (parent) {
         g->_transform._parent = &parent->_transform;
         parent->_transform._children.push_back(&g->_transform);
@@ -30,7 +30,7 @@ GameObject* Scene::CreateObject(const std::string& name, GameObject* parent) {
 std::vector<GameObject*> Scene::RootObjects() const {
     std::vector<GameObject*> roots;
     for (auto& o : _objects)
-        if (!o->_transform.Parent() && !o->_destroying) roots.push_back(o.get());
+        if (o && !o->_transform.Parent() && !o->_destroying) roots.push_back(o.get());
     return roots;
 }
 
@@ -46,13 +46,27 @@ GameObject* Scene::FindObject(const std::string& name) const {
     return nullptr;
 }
 
-void Scene::Adopt(std::unique_ptr<GameObject> object) { _objects.push_back(std::move(object)); }
+void Scene::Adopt(std::unique_ptr<GameObject> object) {
+    object->_sceneIndex = _objects.size();
+    _objects.push_back(std::move(object));
+    ++_objectCount;
+}
 
 std::unique_ptr<GameObject> Scene::Release(GameObject* object) {
-    auto it = std::find_if(_objects.begin(), _objects.end(), [&](auto& o) { return o.get() == object; });
-    if (it == _objects.end()) return nullptr;
-    auto owned = std::move(*it);
-    _objects.erase(it);
+    size_t i = object->_sceneIndex;
+    if (i >= _objects.size() || _objects[i].get() != object) return nullptr;
+    auto owned = std::move(_objects[i]);
+    --_objectCount;
+    if (_objects.size() > 16 && _objectCount < _objects.size() / 2) {
+        size_t kept = 0;
+        for (auto& o : _objects) {
+            if (!o) continue;
+            o->_sceneIndex = kept;
+            if (&_objects[kept] != &o) _objects[kept] = std::move(o);
+            ++kept;
+        }
+        _objects.resize(kept);
+    }
     return owned;
 }
 

@@ -22,7 +22,7 @@ public:
 
     GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
     std::vector<GameObject*> RootObjects() const;
-    size_t ObjectCount() const { return _objects.size(); }
+    size_t ObjectCount() const { return _objectCount; }
 
     // First component of the type in hierarchy order over the roots (inactive objects included).
     template <class T>
@@ -49,7 +49,10 @@ private:
     std::unique_ptr<GameObject> Release(GameObject* object);
 
     std::string _name;
+    // Released objects leave empty slots (each object knows its own), closed up once they are
+    // as many as the objects, so release is O(1) and creation order is kept.
     std::vector<std::unique_ptr<GameObject>> _objects;
+    size_t _objectCount = 0;
     bool _activated = false;
     bool _persistent = false;
 };

@@ -64,9 +64,9 @@ void LifetimeScope::Build() {
     }
     if (app) {
         auto& unloading = app->Scenes().sceneUnloading;
-        _unloadingSubscription = EventSubscription(unloading, unloading.Add([this](Scene& s) {
+        _unloadingSubscription = unloading.Add([this](Scene& s) {
             if (&s == GetScene()) _sceneUnloading = true;
-        }));
+        });
     }
 }
 
@@ -91,11 +91,11 @@ void LifetimeScope::OnDestroy() {
     _unloadingSubscription.Dispose();
     // The rest of the scene is still being destroyed: dispose once it is gone.
     auto& unloaded = app->Scenes().sceneUnloaded;
-    auto id = std::make_shared<Event<Scene&>::Id>(0);
-    *id = unloaded.Add([container = std::move(_container), id, &unloaded, scene = GetScene()](Scene& s) {
+    auto once = std::make_shared<Subscription>();
+    *once = unloaded.Add([container = std::move(_container), once, scene = GetScene()](Scene& s) {
         if (&s != scene) return;
         container->Dispose();
-        unloaded.Remove(*id);
+        once->Dispose();
     });
 }
 

@@ -64,7 +64,7 @@ private:
     bool _isRoot = false;
     bool _building = false;
     bool _sceneUnloading = false;
-    EventSubscription _unloadingSubscription;
+    Subscription _unloadingSubscription;
     static LifetimeScope* s_root;
 };
 

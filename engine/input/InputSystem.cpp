@@ -18,7 +18,7 @@ InputSystem::InputSystem(Application& app)
     _hook = app.AddHook(FramePhase::Input, [this] { ProcessFrame(); });
 }
 
-InputSystem::~InputSystem() { _app.RemoveHook(_hook); }
+InputSystem::~InputSystem() { _hook.Dispose(); }
 
 InputSystem& InputSystem::Get() { return Application::Current().GetService<InputSystem>(); }
 

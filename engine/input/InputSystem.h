@@ -109,7 +109,7 @@ private:
     size_t _scriptNext = 0;
     double _scriptStartTime = 0.0;
     uint64_t _scriptStartFrame = 0;
-    Application::HookId _hook = 0;
+    Subscription _hook;
 };
 
 }  // namespace Engine

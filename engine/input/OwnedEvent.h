@@ -8,23 +8,23 @@
 namespace Engine {
 
 // An Event whose listeners each run under the task owner that was current when they were
-// added: a component that subscribes in its scene's callbacks gets its input callbacks (and the
-// tasks they start) owned by its scene, though input arrives in an engine phase. An owner whose
-// scene has gone since falls back to the application.
+// added: a component that subscribes in its callbacks gets its input callbacks (and the tasks
+// they start) owned by itself and its scene, though input arrives in an engine phase. A
+// component destroyed since leaves its scene; a scene that has gone since, the application.
 template <class... Args>
 class OwnedEvent : public Event<Args...> {
 public:
     using Base = Event<Args...>;
     using typename Base::Handler;
-    using typename Base::Id;
 
-    Id Add(Handler handler) {
-        Application* app = Application::CurrentOrNull();
-        Scene* owner = app ? app->CurrentOwner() : nullptr;
-        if (!owner) return Base::Add(std::move(handler));
-        return Base::Add([owner, handler = std::move(handler)](Args... args) {
+    Subscription Add(Handler handler) {
+        CapturedOwner owner = CapturedOwner::Current();
+        if (!owner.scene) return Base::Add(std::move(handler));
+        return Base::Add([owner = std::move(owner), handler = std::move(handler)](Args... args) {
             Application& app = Application::Current();
-            Application::OwnerScope scope(app, StillLoaded(app, owner) ? owner : nullptr);
+            CapturedOwner now = owner;
+            if (!now.component && !StillLoaded(app, now.scene)) now.scene = nullptr;
+            Application::OwnerScope scope(app, now);
             handler(args...);
         });
     }

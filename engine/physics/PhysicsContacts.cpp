@@ -208,7 +208,7 @@ void PhysicsWorld::Deliver(const ContactEvent& event, Collider2D& self, Collider
             if (!selfHandle || !otherHandle || event.serial <= self._liveSince) return;
             const char* name = trigger ? (enter ? "OnTriggerEnter2D" : "OnTriggerExit2D")
                                        : (enter ? "OnCollisionEnter2D" : "OnCollisionExit2D");
-            Application::OwnerScope owner(_app, component->GetScene());
+            Application::OwnerScope owner(_app, *component);
             try {
                 if (trigger) {
                     auto* t = dynamic_cast<ITriggerHandler2D*>(component);

@@ -101,12 +101,11 @@ PhysicsWorld::PhysicsWorld(Application& app) : _app(app) {
     _hooks.push_back(app.AddHook(FramePhase::PhysicsContacts, [this] {
         if (_autoSimulation) DispatchContacts();
     }));
-    _layerSubscription = EventSubscription(
-        app.layerChanged, app.layerChanged.Add([this](GameObject& object, int) { OnLayerChanged(object); }));
+    _layerSubscription = app.layerChanged.Add([this](GameObject& object, int) { OnLayerChanged(object); });
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    for (auto id : _hooks) _app.RemoveHook(id);
+    _hooks.clear();
     _layerSubscription.Dispose();
     // Components that outlive the world (none, normally: scenes go first) forget it.
     for (Collider2D* c : _colliders) {

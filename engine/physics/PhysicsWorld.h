@@ -176,8 +176,8 @@ private:
     std::vector<Collider2D*> _scratchColliders;
     std::vector<Rigidbody2D*> _scratchBodies;
 
-    std::vector<Application::HookId> _hooks;
-    EventSubscription _layerSubscription;
+    std::vector<Subscription> _hooks;
+    Subscription _layerSubscription;
 };
 
 }  // namespace Engine

@@ -47,9 +47,9 @@ RenderService::RenderService(Application& app) : _app(app) {
 
 RenderService::~RenderService() {
     Finish();
-    _app.RemoveHook(_renderHook);
-    _app.RemoveHook(_particleHook);
-    _app.shuttingDown.Remove(_shutdownListener);
+    _renderHook.Dispose();
+    _particleHook.Dispose();
+    _shutdownListener.Dispose();
     _window = nullptr;
     _backend.reset();
 }

@@ -107,8 +107,8 @@ private:
     bool _shotFailed = false;
     bool _renderWantedByShots = false;
     uint64_t _framesRendered = 0;
-    Application::HookId _renderHook = 0, _particleHook = 0;
-    uint64_t _shutdownListener = 0;
+    Subscription _renderHook, _particleHook;
+    Subscription _shutdownListener;
     int _lastWidth = 0, _lastHeight = 0;
     Image _scratchTarget;
     std::unique_ptr<SoftwareCanvas> _textureCanvas;

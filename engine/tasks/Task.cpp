@@ -1,6 +1,7 @@
 #include "tasks/Task.h"
 
 #include "core/Application.h"
+#include "core/Component.h"
 #include "core/Log.h"
 #include "tasks/TaskScheduler.h"
 
@@ -69,6 +70,13 @@ PromiseBase::PromiseBase(TaskStateBase* s) : state(s) {
         owner = app->CurrentOwner();
         scheduler = TaskScheduler::Current();
         if (scheduler) scheduler->Track(*this);
+        // A component being destroyed owns nothing new: what its last callbacks start is its scene's.
+        Component* component = app->CurrentComponent();
+        if (component && !component->IsDestroyed() && scheduler) {
+            ownerComponent = component;
+            ownerLink.promise = this;
+            component->OwnedTasks().PushBack(ownerLink);
+        }
     }
 }
 
@@ -85,8 +93,13 @@ void ResumeTask(PromiseBase& p) {
     if (p.killRequested) return;
     p.running = true;
     if (p.scheduler) {
-        Application::OwnerScope scope(p.scheduler->App(), p.owner);
-        p.handle.resume();
+        if (p.ownerComponent) {
+            Application::OwnerScope scope(p.scheduler->App(), *p.ownerComponent);
+            p.handle.resume();
+        } else {
+            Application::OwnerScope scope(p.scheduler->App(), p.owner);
+            p.handle.resume();
+        }
     } else {
         p.handle.resume();
     }

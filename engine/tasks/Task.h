@@ -13,6 +13,7 @@
 
 namespace Engine {
 
+class Component;
 class Scene;
 class TaskScheduler;
 class TaskBase;
@@ -101,6 +102,12 @@ T TakeResult(TaskStateBase& state, bool move) {
 }
 
 struct WaitNode;
+struct PromiseBase;
+
+// Links a task frame into the list of the component that owns it.
+struct OwnerLink : TaskListNode {
+    PromiseBase* promise = nullptr;
+};
 
 // What every engine task coroutine carries besides its result type.
 struct PromiseBase : TaskListNode {  // linked in the scheduler's list of live frames
@@ -110,6 +117,8 @@ struct PromiseBase : TaskListNode {  // linked in the scheduler's list of live f
     PromiseBase& operator=(const PromiseBase&) = delete;
 
     Scene* owner = nullptr;              // the scene whose callback started it; null: the application
+    Component* ownerComponent = nullptr; // the component whose callback started it, if any
+    OwnerLink ownerLink;                 // in ownerComponent's list of tasks
     TaskScheduler* scheduler = nullptr;  // null without a running application
     TaskStateBase* state = nullptr;      // one reference, handed to the end of the task
     WaitNode* wait = nullptr;            // what it is suspended on

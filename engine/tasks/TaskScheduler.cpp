@@ -1,10 +1,13 @@
 #include "tasks/TaskScheduler.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <utility>
 
+#include "core/Component.h"
+#include "core/GameObject.h"
 #include "core/Scene.h"
 #include "jobs/JobService.h"
 
@@ -92,14 +95,10 @@ TaskScheduler::TaskScheduler(Application& app) : _app(app) {
         _hooks.push_back(app.AddHook(phase, [this, phase] { OnPhase(phase); }, kHookOrder));
     }
     auto& scenes = app.Scenes();
-    _onUnloading = EventSubscription(scenes.sceneUnloading, scenes.sceneUnloading.Add([this](Scene& s) {
-        DestroyTasksOf(&s);
-    }));
+    _onUnloading = scenes.sceneUnloading.Add([this](Scene& s) { DestroyTasksOf(&s); });
     // Again after the objects went: their destruction callbacks may have started tasks.
-    _onUnloaded = EventSubscription(scenes.sceneUnloaded, scenes.sceneUnloaded.Add([this](Scene& s) {
-        DestroyTasksOf(&s);
-    }));
-    _onShutdown = EventSubscription(app.shuttingDown, app.shuttingDown.Add([this] { DestroyAllTasks(); }));
+    _onUnloaded = scenes.sceneUnloaded.Add([this](Scene& s) { DestroyTasksOf(&s); });
+    _onShutdown = app.shuttingDown.Add([this] { DestroyAllTasks(); });
 }
 
 TaskScheduler::~TaskScheduler() {
@@ -111,7 +110,7 @@ TaskScheduler::~TaskScheduler() {
     }
     for (detail::TaskStateBase* s : _killedStates) s->Release();
     _killedStates.clear();
-    for (auto id : _hooks) _app.RemoveHook(id);
+    _hooks.clear();
     if (g_scheduler == this) g_scheduler = nullptr;
 }
 
@@ -145,13 +144,28 @@ void TaskScheduler::DestroyAllTasks() {
     for (int round = 0; round < 8 && _liveCount > _pendingKills.size(); ++round) Kill(true, nullptr);
 }
 
+void TaskScheduler::DestroyTasksOf(Component& owner) {
+    std::vector<detail::PromiseBase*> victims;
+    detail::TaskList& tasks = owner.OwnedTasks();
+    for (detail::TaskListNode* it = tasks.Back(); it && it != tasks.End(); it = it->prev) {
+        auto* p = static_cast<detail::OwnerLink*>(it)->promise;
+        if (!p->killRequested) victims.push_back(p);
+    }
+    KillVictims(victims);
+}
+
 void TaskScheduler::Kill(bool all, const Scene* owner) {
     std::vector<detail::PromiseBase*> victims;
     // Newest first: a task goes before the tasks that started it.
     for (detail::TaskListNode* it = _live.Back(); it && it != _live.End(); it = it->prev) {
         auto* p = static_cast<detail::PromiseBase*>(it);
-        if ((all || p->owner == owner) && !p->killRequested) victims.push_back(p);
+        if (p->killRequested) continue;
+        if (all || (p->ownerComponent ? p->ownerComponent->GetScene() : p->owner) == owner) victims.push_back(p);
     }
+    KillVictims(victims);
+}
+
+void TaskScheduler::KillVictims(std::vector<detail::PromiseBase*>& victims) {
     if (victims.empty()) return;
     // Marked first, so a victim woken by another's destruction is not resumed.
     for (auto* p : victims) p->killRequested = true;
@@ -310,7 +324,12 @@ void TaskScheduler::RunPolls(detail::TaskList& list) {
         keep.PushBack(*node);
         bool done;
         {
-            Application::OwnerScope scope(_app, node->waiter->owner);
+            detail::PromiseBase& waiter = *node->waiter;
+            std::optional<Application::OwnerScope> scope;
+            if (waiter.ownerComponent)
+                scope.emplace(_app, *waiter.ownerComponent);
+            else
+                scope.emplace(_app, waiter.owner);
             try {
                 done = node->Poll();
             } catch (...) {

@@ -98,7 +98,11 @@ public:
     size_t LiveTaskCount(const Scene* owner) const;
     size_t PendingTimerCount() const;
     // Destroys the suspended frames without running another step (what a scene unload does).
+    // A task a component owns goes with the scene the component is in now.
     void DestroyTasksOf(const Scene* owner);
+    // The tasks the component owns (what its destruction does); one still running goes at its
+    // next suspension.
+    void DestroyTasksOf(Component& owner);
     void DestroyAllTasks();
 
     // Used by the engine's awaitables.
@@ -120,15 +124,16 @@ private:
     void RunPolls(detail::TaskList& list);
     void RunTimers(detail::TimerHeap& heap, double now);
     void Kill(bool all, const Scene* owner);
+    void KillVictims(std::vector<detail::PromiseBase*>& victims);
     void KillNow(detail::PromiseBase& promise);
     void ProcessPendingKills();
     double CurrentFrameIndex() const;
 
     Application& _app;
-    std::vector<Application::HookId> _hooks;
-    EventSubscription _onUnloading;
-    EventSubscription _onUnloaded;
-    EventSubscription _onShutdown;
+    std::vector<Subscription> _hooks;
+    Subscription _onUnloading;
+    Subscription _onUnloaded;
+    Subscription _onShutdown;
     detail::TaskList _live;
     size_t _liveCount = 0;
     std::vector<detail::PromiseBase*> _pendingKills;
@@ -148,6 +153,14 @@ private:
 template <class F>
 decltype(auto) RunUnderApplication(F&& fn) {
     Application::OwnerScope scope(Application::Current(), nullptr);
+    return std::forward<F>(fn)();
+}
+// Runs `fn` with the current scene (and no component) as owner, so the tasks it starts go on
+// after the component whose callback is running is destroyed, and end with the scene.
+template <class F>
+decltype(auto) RunUnderScene(F&& fn) {
+    Application& app = Application::Current();
+    Application::OwnerScope scope(app, app.CurrentOwner());
     return std::forward<F>(fn)();
 }
 

@@ -1,5 +1,6 @@
 #include "tween/Tween.h"
 
+#include "core/Component.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
 #include "tween/TweenRunner.h"
@@ -210,6 +211,13 @@ Tween& Tween::SetTarget(const Object& target) {
     r->id = &target;
     r->life = target.LifeFlag();
     r->hasLife = true;
+    return *this;
+}
+
+Tween& Tween::OwnedBy(Component& owner) {
+    TWEEN_RECORD_OR_RETURN(*this);
+    (void)r;
+    owner.Own(Runner()->OwnerToken(*this));
     return *this;
 }
 

@@ -13,6 +13,8 @@
 
 namespace Engine {
 
+class Component;
+
 class Object;
 class Transform;
 class TweenRunner;
@@ -92,6 +94,8 @@ public:
     Tween& SetRelative(bool relative = true);
     // Ties the tween to an object: KillAll finds it, and it stops once the object is destroyed.
     Tween& SetTarget(const Object& target);
+    // Ends the tween (a plain kill) when the component is destroyed, at once if it already is.
+    Tween& OwnedBy(Component& owner);
     // An identity for KillAllWithId, without a lifetime check.
     Tween& SetId(const void* id);
     // Runs once after the last cycle, or when killed with complete = true. Not on plain kills.

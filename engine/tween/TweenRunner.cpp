@@ -39,7 +39,26 @@ void Invoke(const std::function<void()>& fn, const char* what, Scene* owner) {
 }
 }  // namespace
 
-TweenRunner::TweenRunner(Application& app) : _app(app), _serial(++g_nextSerial) {
+// Tween tokens name a record and its generation, so a token of a tween that ended does nothing.
+struct TweenRunner::OwnerTarget final : detail::SubscriptionTarget {
+    explicit OwnerTarget(TweenRunner& r) : runner(r) {}
+    static Tween Decode(uint32_t serial, uint64_t id) {
+        return Tween(serial, static_cast<uint32_t>(id), static_cast<uint32_t>(id >> 32));
+    }
+    void Unsubscribe(uint64_t id) override {
+        Tween t = Decode(runner._serial, id);
+        if (runner.Find(t)) runner.Kill(t._index, false);
+    }
+    bool IsSubscribed(uint64_t id) const override { return runner.Find(Decode(runner._serial, id)) != nullptr; }
+    TweenRunner& runner;
+};
+
+Subscription TweenRunner::OwnerToken(const Tween& t) {
+    return Subscription(_ownerTarget, (static_cast<uint64_t>(t._generation) << 32) | t._index);
+}
+
+TweenRunner::TweenRunner(Application& app)
+    : _app(app), _serial(++g_nextSerial), _ownerTarget(std::make_shared<OwnerTarget>(*this)) {
     g_live = this;
     g_liveSerial = _serial;
     _frameHook = app.AddHook(FramePhase::Tweens, [this] {
@@ -51,9 +70,9 @@ TweenRunner::TweenRunner(Application& app) : _app(app), _serial(++g_nextSerial) 
 }
 
 TweenRunner::~TweenRunner() {
-    _app.RemoveHook(_frameHook);
-    _app.RemoveHook(_physicsHook);
-    _app.Scenes().sceneUnloading.Remove(_unloadListener);
+    _frameHook.Dispose();
+    _physicsHook.Dispose();
+    _unloadListener.Dispose();
     // Waiting coroutines belong to their owners, who destroy them; they must not resume into a
     // runner that is gone.
     for (auto& [id, wait] : _waits) wait.awaiter->Finish(false);

@@ -113,6 +113,8 @@ public:
     uint64_t AddWait(const Tween& t, TweenAwaiter* awaiter, std::coroutine_handle<> handle);
     void CancelWait(uint64_t id);
     static TweenRunner* FindBySerial(uint32_t serial);
+    // A token that kills the tween when disposed (what Tween::OwnedBy hands its owner).
+    Subscription OwnerToken(const Tween& t);
 
 private:
     void Pass(bool physics, float scaledDelta, float unscaledDelta);
@@ -138,9 +140,11 @@ private:
     int _runningCount = 0;
     int _passDepth = 0;
     bool _needsCompact = false;
-    Application::HookId _frameHook = 0;
-    Application::HookId _physicsHook = 0;
-    Event<Scene&>::Id _unloadListener = 0;
+    Subscription _frameHook;
+    Subscription _physicsHook;
+    Subscription _unloadListener;
+    struct OwnerTarget;
+    std::shared_ptr<OwnerTarget> _ownerTarget;
 };
 
 }  // namespace Engine

@@ -38,8 +38,7 @@ void Panel::SetPanelSettings(std::shared_ptr<PanelSettings> settings) {
     if (settings == _settings) return;
     _settingsSubscription.Dispose();
     _settings = std::move(settings);
-    auto id = _settings->changed.Add([this] { SettingsChanged(); });
-    _settingsSubscription = EventSubscription(_settings->changed, id);
+    _settingsSubscription = _settings->changed.Add([this] { SettingsChanged(); });
     SettingsChanged();
 }
 

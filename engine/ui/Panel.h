@@ -109,7 +109,7 @@ private:
     UIService* _service = nullptr;
     std::shared_ptr<VisualElement> _root;
     std::shared_ptr<PanelSettings> _settings;
-    EventSubscription _settingsSubscription;
+    Subscription _settingsSubscription;
     Vector2 _screen{1080.f, 1920.f};
     float _scale = 1.f;
     Vector2 _size{1080.f, 1920.f};

@@ -7,7 +7,7 @@ Toggle::Toggle(const std::string& label) : BoolField(label) {
     AddClass("toggle");
     _checkmark = InputElement()->AddNew<VisualElement>();
     _checkmark->AddClass("toggle__checkmark");
-    RegisterCallback<ClickEvent>([this](ClickEvent&) { SetValue(!Value()); });
+    RegisterCallback<ClickEvent>([this](ClickEvent&) { SetValue(!Value()); }).Forget();
 }
 
 }  // namespace Engine::UI

@@ -26,19 +26,19 @@ UIService::UIService(Application& app)
 
 UIService::~UIService() {
     Unhook();
-    _app.shuttingDown.Remove(_shutdownListener);
-    _app.RemoveHook(_hook);
+    _shutdownListener.Dispose();
+    _hook.Dispose();
     for (Panel* p : _panels) p->_service = nullptr;
 }
 
 void UIService::Unhook() {
     _shutDown = true;
-    if (_render) _render->overlayDraw.Remove(_overlayListener);
+    _overlayListener.Dispose();
     _render = nullptr;
     if (_input) {
-        _input->pointerDown.Remove(_downListener);
-        _input->pointerMove.Remove(_moveListener);
-        _input->pointerUp.Remove(_upListener);
+        _downListener.Dispose();
+        _moveListener.Dispose();
+        _upListener.Dispose();
     }
     _input = nullptr;
 }

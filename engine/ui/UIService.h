@@ -60,12 +60,12 @@ private:
     void Unhook();
 
     Application& _app;
-    Application::HookId _hook = 0;
+    Subscription _hook;
     InputSystem* _input = nullptr;
-    uint64_t _downListener = 0, _moveListener = 0, _upListener = 0;
+    Subscription _downListener, _moveListener, _upListener;
     RenderService* _render = nullptr;
-    uint64_t _overlayListener = 0;
-    uint64_t _shutdownListener = 0;
+    Subscription _overlayListener;
+    Subscription _shutdownListener;
     bool _fixedScreen = false;
     bool _shutDown = false;
     double _nowMs = 0.0;

@@ -379,6 +379,22 @@ CallbackId VisualElement::AddCallback(EventTypeId type, std::function<void(UIEve
     return id;
 }
 
+struct VisualElement::CallbackTarget final : detail::SubscriptionTarget {
+    explicit CallbackTarget(VisualElement& e) : element(e) {}
+    void Unsubscribe(uint64_t id) override { element.UnregisterCallback(id); }
+    bool IsSubscribed(uint64_t id) const override {
+        for (auto& c : element._callbacks)
+            if (c->id == id) return true;
+        return false;
+    }
+    VisualElement& element;
+};
+
+Subscription VisualElement::CallbackToken(CallbackId id) {
+    if (!_callbackTarget) _callbackTarget = std::make_shared<CallbackTarget>(*this);
+    return Subscription(_callbackTarget, id);
+}
+
 bool VisualElement::UnregisterCallback(CallbackId id) {
     for (auto it = _callbacks.begin(); it != _callbacks.end(); ++it) {
         if ((*it)->id == id) {

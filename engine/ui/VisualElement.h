@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/Subscription.h"
 #include "render/Canvas.h"
 #include "ui/InlineStyle.h"
 #include "ui/Scheduler.h"
@@ -150,17 +151,19 @@ public:
     bool ContainsLocalPoint(Vector2 local) const;
 
     // --- events
+    // Disposing the token unregisters the callback (safe after the element is gone); Forget() it
+    // to keep the callback as long as the element, or give it to a component with OwnedBy.
     template <class E, class F>
-    CallbackId RegisterCallback(F&& handler) {
+    Subscription RegisterCallback(F&& handler) {
         static_assert(std::is_base_of_v<UIEvent, E>, "RegisterCallback needs a UI event type");
-        return AddCallback(EventTypeOf<E>(), [h = std::forward<F>(handler)](UIEvent& e) { h(static_cast<E&>(e)); });
+        return CallbackToken(
+            AddCallback(EventTypeOf<E>(), [h = std::forward<F>(handler)](UIEvent& e) { h(static_cast<E&>(e)); }));
     }
     // Shorthand for RegisterCallback<ChangeEvent<T>>.
     template <class T, class F>
-    CallbackId RegisterValueChangedCallback(F&& handler) {
+    Subscription RegisterValueChangedCallback(F&& handler) {
         return RegisterCallback<ChangeEvent<T>>(std::forward<F>(handler));
     }
-    bool UnregisterCallback(CallbackId id);
     bool HasCallbacks(EventTypeId type) const;
     // Sends the event to this element, then (bubbling events) up its ancestors.
     void SendEvent(UIEvent& event);
@@ -235,7 +238,12 @@ private:
         Engine::Ease ease;
     };
 
+    // The element's own callbacks (a button's click) register here for its whole life.
     CallbackId AddCallback(EventTypeId type, std::function<void(UIEvent&)> fn);
+    bool UnregisterCallback(CallbackId id);
+    Subscription CallbackToken(CallbackId id);
+    struct CallbackTarget;
+    std::shared_ptr<CallbackTarget> _callbackTarget;
     void InvokeCallbacks(UIEvent& event);
     void MarkStyleDirty(Dirty level);
     void InlineChanged(PropertyId id);

@@ -53,7 +53,7 @@ TEST(FrameOrder, PhasesRunInTheWrittenOrder) {
     Journal j;
     for (int p = 0; p < static_cast<int>(FramePhase::Count); ++p) {
         auto phase = static_cast<FramePhase>(p);
-        app.AddHook(phase, [phase] { Note(FramePhaseName(phase)); });
+        app.AddHook(phase, [phase] { Note(FramePhaseName(phase)); }).Forget();
     }
     app.SetRenderWanted(true);
     app.Time().fixedAccumulator = 0.0;
@@ -75,7 +75,7 @@ TEST(FrameOrder, PhysicsStepsFollowScaledTime) {
     for (Case c : {Case{1.f, 60, 50}, Case{0.5f, 60, 25}, Case{0.f, 60, 0}}) {
         Application app;
         int steps = 0;
-        app.AddHook(FramePhase::PhysicsWorld, [&] { ++steps; });
+        app.AddHook(FramePhase::PhysicsWorld, [&] { ++steps; }).Forget();
         app.Time().timeScale = c.scale;
         app.RunFrames(c.frames);
         EXPECT_EQ(steps, c.expectedSteps) << "time scale " << c.scale;
@@ -279,7 +279,7 @@ TEST(Objects, LayerChangesAreAnnouncedAndValidated) {
     Application app;
     auto* go = GameObject::Create("l");
     int seenPrevious = -1;
-    app.layerChanged.Add([&](GameObject&, int previous) { seenPrevious = previous; });
+    app.layerChanged.Add([&](GameObject&, int previous) { seenPrevious = previous; }).Forget();
     go->SetLayer(7);
     EXPECT_EQ(seenPrevious, 0);
     EXPECT_THROW(go->SetLayer(32), std::out_of_range);

@@ -29,10 +29,10 @@ protected:
         input.Actions().Enable();
         press.performed.Add([this](InputAction& a) {
             log.push_back("start " + std::to_string(a.ReadValue<float>()) + " at " + Where(position.ReadValue<Vector2>()));
-        });
-        press.canceled.Add([this](InputAction&) { log.push_back("end at " + Where(position.ReadValue<Vector2>())); });
-        delta.performed.Add([this](InputAction& a) { log.push_back("drag " + Where(a.ReadValue<Vector2>())); });
-        delta.canceled.Add([this](InputAction&) { log.push_back("still"); });
+        }).Forget();
+        press.canceled.Add([this](InputAction&) { log.push_back("end at " + Where(position.ReadValue<Vector2>())); }).Forget();
+        delta.performed.Add([this](InputAction& a) { log.push_back("drag " + Where(a.ReadValue<Vector2>())); }).Forget();
+        delta.canceled.Add([this](InputAction&) { log.push_back("still"); }).Forget();
     }
     static std::string Where(Vector2 v) {
         return std::to_string(static_cast<int>(v.x)) + "," + std::to_string(static_cast<int>(v.y));
@@ -109,12 +109,12 @@ TEST_F(InputTest, DisablingTheSetCancelsAPressAndSilencesTheActions) {
 
 TEST_F(InputTest, RawPointerEventsComeFirstWithScreenPositionsYUp) {
     std::vector<std::string> raw;
-    input.pointerDown.Add([&](const PointerEvent& e) { raw.push_back("down " + Where(e.position)); });
+    input.pointerDown.Add([&](const PointerEvent& e) { raw.push_back("down " + Where(e.position)); }).Forget();
     input.pointerMove.Add([&](const PointerEvent& e) {
         raw.push_back("move " + Where(e.position) + " by " + Where(e.delta) + (e.pressed ? " pressed" : ""));
-    });
-    input.pointerUp.Add([&](const PointerEvent& e) { raw.push_back("up " + Where(e.position)); });
-    press.performed.Add([&](InputAction&) { raw.push_back("action"); });
+    }).Forget();
+    input.pointerUp.Add([&](const PointerEvent& e) { raw.push_back("up " + Where(e.position)); }).Forget();
+    press.performed.Add([&](InputAction&) { raw.push_back("action"); }).Forget();
     input.InjectPointerDown({1.f, 2.f});
     input.InjectPointerMove({1.f, 7.f});
     input.InjectPointerUp({1.f, 7.f});
@@ -156,9 +156,9 @@ TEST_F(InputTest, CallbacksRunUnderTheOwnerThatSubscribedThemUntilItsSceneGoes) 
     std::vector<Scene*> owners;
     {
         Application::OwnerScope scope(app, gameplay);  // subscribing from a scene component
-        press.performed.Add([&](InputAction&) { owners.push_back(app.CurrentOwner()); });
+        press.performed.Add([&](InputAction&) { owners.push_back(app.CurrentOwner()); }).Forget();
     }
-    press.performed.Add([&](InputAction&) { owners.push_back(app.CurrentOwner()); });
+    press.performed.Add([&](InputAction&) { owners.push_back(app.CurrentOwner()); }).Forget();
     input.InjectPointerDown({1.f, 1.f});
     app.RunFrames(1);
     EXPECT_EQ(owners, (std::vector<Scene*>{gameplay, nullptr}));
@@ -181,7 +181,7 @@ TEST(InputSdl, MouseAndFingerEventsBecomeOnePointerAndQuitEndsTheApp) {
         InputAction& press = *input.Actions().FindAction("Touch/PrimaryTouch");
         InputAction& position = *input.Actions().FindAction("Touch/TouchPosition");
         std::vector<Vector2> starts;
-        press.performed.Add([&](InputAction&) { starts.push_back(position.ReadValue<Vector2>()); });
+        press.performed.Add([&](InputAction&) { starts.push_back(position.ReadValue<Vector2>()); }).Forget();
 
         SDL_Event e{};
         e.type = SDL_MOUSEBUTTONDOWN;

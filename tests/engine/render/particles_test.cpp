@@ -41,7 +41,7 @@ TEST(ParticleSystem, ParticlesDieAtTheirLifetimeAndANonLoopingSystemEnds) {
     ps.startLifetime = 0.5f;
     ps.bursts = {{0.f, 20, 1, 0.f, 1.f}};
     int stoppedCalls = 0;
-    ps.stopped.Add([&](ParticleSystem&) { ++stoppedCalls; });
+    ps.stopped.Add([&](ParticleSystem&) { ++stoppedCalls; }).Forget();
     app.RunFrames(29);
     EXPECT_EQ(ps.ParticleCount(), 20);
     app.RunFrames(2);  // 0.5 s after the burst they are gone

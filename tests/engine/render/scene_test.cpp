@@ -172,14 +172,14 @@ TEST(RenderScene, EmissionAddsToTheSpriteAndTheGlobalLightDimsTheWorldButNotTheO
     GameObject* lightObject = GameObject::Create("light");
     Light2D& light = lightObject->AddComponent<Light2D>();
     light.SetIntensity(0.5f);
-    auto id = rs.overlayDraw.Add([](Canvas& c) { c.FillRect({0, 0, 10, 10}, Color(0.4f, 0.2f, 0.2f)); });
+    auto overlay = rs.overlayDraw.Add([](Canvas& c) { c.FillRect({0, 0, 10, 10}, Color(0.4f, 0.2f, 0.2f)); });
     rs.RenderFrame();
     ExpectColorNear(FrameAt(rs, cam, {0, 0, 0}), Color(0.2f, 0.1f, 0.1f));
     ExpectColorNear(rs.LastFrame().GetPixel(5, 5), Color(0.4f, 0.2f, 0.2f));
     other.receiveLight = false;
     rs.RenderFrame();
     ExpectColorNear(FrameAt(rs, cam, {2, 0, 0}), Color(0.4f, 0.2f, 0.2f));
-    rs.overlayDraw.Remove(id);
+    overlay.Dispose();
 }
 
 TEST(RenderScene, TiledSpriteRepeatsItsPatternOverItsDrawnSize) {

@@ -129,7 +129,7 @@ protected:
         box->AddClass("box");
         box->RegisterCallback<TransitionEndEvent>([this](TransitionEndEvent& e) {
             if (e.Target() == box) ended.push_back(e.property);
-        });
+        }).Forget();
         Frames();
     }
     VisualElement* box;
@@ -200,7 +200,7 @@ TEST_F(UiTransitionTest, ALoopingHintTogglesItsClassOnEachTransitionEnd) {
     hand->RegisterCallback<TransitionEndEvent>([&](TransitionEndEvent&) {
         hand->ToggleClass("swing");
         ++toggles;
-    });
+    }).Forget();
     Frames();
     hand->AddClass("swing");
     // 50 ms swings: one end every 3 frames.

@@ -24,7 +24,7 @@ protected:
         under = Box(Root(), "under", "left: 0; top: 150px; width: 100px; height: 50px");
         disabled = Box(Root(), "disabled", "left: 0; top: 150px; width: 100px; height: 50px");
         disabled->SetEnabled(false);
-        Root().RegisterCallback<ClickEvent>([this](ClickEvent& e) { clicks.push_back(e.Target()->Name()); });
+        Root().RegisterCallback<ClickEvent>([this](ClickEvent& e) { clicks.push_back(e.Target()->Name()); }).Forget();
         Frames();
     }
     VisualElement* Box(VisualElement& parent, const char* name, const std::string& css) {
@@ -65,7 +65,7 @@ TEST_F(UiEventTest, PickingSkipsIgnoredAndDisabledElements) {
 
 TEST_F(UiEventTest, EventsBubbleUntilStopped) {
     std::vector<std::string> seen;
-    card->RegisterCallback<ClickEvent>([&](ClickEvent& e) { seen.push_back("card<-" + e.Target()->Name()); });
+    card->RegisterCallback<ClickEvent>([&](ClickEvent& e) { seen.push_back("card<-" + e.Target()->Name()); }).Forget();
     auto id = icon->RegisterCallback<ClickEvent>([&](ClickEvent& e) {
         seen.push_back("icon");
         EXPECT_EQ(e.CurrentTarget(), icon);
@@ -75,7 +75,7 @@ TEST_F(UiEventTest, EventsBubbleUntilStopped) {
     Click({60, 60});
     EXPECT_EQ(seen, std::vector<std::string>{"icon"});
     EXPECT_TRUE(clicks.empty()) << "stopped before the root";
-    icon->UnregisterCallback(id);
+    id.Dispose();
     seen.clear();
     Click({60, 60});
     EXPECT_EQ(seen, std::vector<std::string>{"card<-icon"});
@@ -112,8 +112,8 @@ TEST_F(UiEventTest, ScreenPixelsMapToThePanelWithYUp) {
 TEST_F(UiEventTest, EnterLeaveAndPointerStates) {
     std::vector<std::string> log;
     for (VisualElement* e : {card, icon}) {
-        e->RegisterCallback<PointerEnterEvent>([&log, e](PointerEnterEvent&) { log.push_back("enter " + e->Name()); });
-        e->RegisterCallback<PointerLeaveEvent>([&log, e](PointerLeaveEvent&) { log.push_back("leave " + e->Name()); });
+        e->RegisterCallback<PointerEnterEvent>([&log, e](PointerEnterEvent&) { log.push_back("enter " + e->Name()); }).Forget();
+        e->RegisterCallback<PointerLeaveEvent>([&log, e](PointerLeaveEvent&) { log.push_back("leave " + e->Name()); }).Forget();
     }
     panel.PointerMoveAt({60, 60});
     EXPECT_EQ(log, (std::vector<std::string>{"enter card", "enter icon"}));
@@ -132,13 +132,13 @@ TEST_F(UiEventTest, ButtonsTogglesAndValueChanges) {
     auto* button = AddChild<Button>(Root(), "go");
     button->Style().SetText("position: absolute; left: 300px; top: 200px; width: 50px; height: 50px");
     int pressed = 0;
-    button->clicked.Add([&] { ++pressed; });
+    button->clicked.Add([&] { ++pressed; }).Forget();
     auto* toggle = AddChild<Toggle>(Root(), "sound");
     toggle->Style().SetText("position: absolute; left: 300px; top: 100px; width: 50px; height: 50px");
     std::vector<std::pair<bool, bool>> changes;
     toggle->RegisterValueChangedCallback<bool>([&](ChangeEvent<bool>& e) {
         changes.emplace_back(e.previousValue, e.newValue);
-    });
+    }).Forget();
     Frames();
     Click({320, 220});
     EXPECT_EQ(pressed, 1);
@@ -151,7 +151,7 @@ TEST_F(UiEventTest, ButtonsTogglesAndValueChanges) {
 
     auto loose = std::make_shared<Toggle>("free");
     bool sent = false;
-    loose->RegisterValueChangedCallback<bool>([&](ChangeEvent<bool>&) { sent = true; });
+    loose->RegisterValueChangedCallback<bool>([&](ChangeEvent<bool>&) { sent = true; }).Forget();
     loose->SetValue(true);
     EXPECT_FALSE(sent) << "no change events outside a panel";
     EXPECT_TRUE(loose->PseudoStates() & PseudoChecked);
@@ -160,7 +160,7 @@ TEST_F(UiEventTest, ButtonsTogglesAndValueChanges) {
     std::vector<std::string> texts;
     text->RegisterValueChangedCallback<std::string>([&](ChangeEvent<std::string>& e) {
         texts.push_back(e.previousValue + ">" + e.newValue);
-    });
+    }).Forget();
     text->SetText("a");
     text->SetText("a");
     text->SetText("b");
@@ -172,7 +172,7 @@ TEST_F(UiEventTest, GeometryAttachAndDetach) {
     icon->RegisterCallback<GeometryChangedEvent>([&](GeometryChangedEvent& e) {
         geometry.push_back(e.oldRect);
         geometry.push_back(e.newRect);
-    });
+    }).Forget();
     Frames();
     EXPECT_TRUE(geometry.empty());
     icon->Style().SetWidth(Length::Px(40));
@@ -189,8 +189,8 @@ TEST_F(UiEventTest, GeometryAttachAndDetach) {
     auto child = fresh->AddNew<VisualElement>();
     child->RegisterCallback<AttachToPanelEvent>([&](AttachToPanelEvent& e) {
         log.push_back(e.panel == &panel ? "attach" : "attach elsewhere");
-    });
-    child->RegisterCallback<DetachFromPanelEvent>([&](DetachFromPanelEvent&) { log.push_back("detach"); });
+    }).Forget();
+    child->RegisterCallback<DetachFromPanelEvent>([&](DetachFromPanelEvent&) { log.push_back("detach"); }).Forget();
     Root().Add(fresh);
     EXPECT_EQ(child->GetPanel(), &panel);
     Root().Remove(fresh.get());

@@ -184,10 +184,10 @@ TEST_F(UiSelectorTest, CustomStyleResolvedFiresWhenCustomPropertiesChange) {
         ++resolved;
         progress = ring->ResolvedStyle().CustomColor("--progress-color");
         track = ring->ResolvedStyle().CustomColor("--track-color");
-    });
+    }).Forget();
     VisualElement* plain = AddChild(Root(), "plain");
     int plainResolved = 0;
-    plain->RegisterCallback<CustomStyleResolvedEvent>([&](CustomStyleResolvedEvent&) { ++plainResolved; });
+    plain->RegisterCallback<CustomStyleResolvedEvent>([&](CustomStyleResolvedEvent&) { ++plainResolved; }).Forget();
     ring->AddClass("ring");
     Frames();
     EXPECT_EQ(resolved, 1);

@@ -33,7 +33,7 @@ TEST_F(UiThemeTest, SwappingPanelSettingsRescalesAndRestyles) {
     auto* box = AddChild(Root(), "box");
     box->AddClass("box");
     std::vector<RectF> rootGeometry;
-    Root().RegisterCallback<GeometryChangedEvent>([&](GeometryChangedEvent& e) { rootGeometry.push_back(e.newRect); });
+    Root().RegisterCallback<GeometryChangedEvent>([&](GeometryChangedEvent& e) { rootGeometry.push_back(e.newRect); }).Forget();
     Frames();
     EXPECT_EQ(Root().Layout(), RectF(0, 0, 400, 300));
     rootGeometry.clear();

@@ -39,7 +39,7 @@ TEST_F(Boot, FirstStartWritesTheSaveFromTheAuthoredValuesAndOpensTheMainMenu) {
     });
     StartGame();
     ASSERT_TRUE(RunUntilScene("MainMenu")) << "boot did not reach the main menu";
-    app.Scenes().sceneActivated.Remove(id);
+    id.Dispose();
 
     auto& data = Root().Resolve<GameData>();
     auto authored = app.GetService<Engine::ContentService>().Records().Get<GameData>("GameData");
@@ -172,9 +172,9 @@ TEST_F(Boot, ALevelStartsTheHubFromTheSavedCoins) {
     hub.UpdateLevelProgress(0.7f);
     hub.UpdatePerkProgress(0.4f);
     std::vector<std::string> raised;
-    hub.OnCoinCountChanged.Add([&](int v) { raised.push_back("coins " + std::to_string(v)); });
-    hub.OnChangedLevelProgress.Add([&](float v) { raised.push_back("level " + std::to_string(v)); });
-    hub.OnChangedPerkProgress.Add([&](float v) { raised.push_back("perk " + std::to_string(v)); });
+    hub.OnCoinCountChanged.Add([&](int v) { raised.push_back("coins " + std::to_string(v)); }).Forget();
+    hub.OnChangedLevelProgress.Add([&](float v) { raised.push_back("level " + std::to_string(v)); }).Forget();
+    hub.OnChangedPerkProgress.Add([&](float v) { raised.push_back("perk " + std::to_string(v)); }).Forget();
     auto load = Root().Resolve<GamePlay::SceneLoader>().LoadRemotableSceneAsync("Gameplay");
     RunUntilDone(load);
     EXPECT_EQ(hub.CoinCount(), 12);

@@ -61,7 +61,7 @@ TEST_F(Overlay, ALoadBehindItShowsLoadsWaitsFifteenFramesAndHides) {
         if (activeAt < 0 && app.Scenes().ActiveScene().Name() == "Gameplay") activeAt = frame;
         if (activeAt >= 0 && hiddenAt < 0 && !Displayed()) hiddenAt = frame;
     }
-    app.Scenes().sceneUnloading.Remove(id);
+    id.Dispose();
     ASSERT_TRUE(load.IsSucceeded());
     EXPECT_EQ(load.Result(), &app.Scenes().ActiveScene());
     EXPECT_EQ(shownAt, 1) << "shown at the end of the frame it was asked in";
@@ -144,7 +144,7 @@ TEST_F(Overlay, DevelopmentKeysOnlyWithAKeyboard) {
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Info, "s pressed this frame"));
     app.RunFrames(10);
     EXPECT_TRUE(Hidden());
-    app.RemoveHook(hook);
+    hook.Dispose();
     keyboard.SetPresent(false);
 }
 

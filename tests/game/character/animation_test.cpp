@@ -179,7 +179,7 @@ TEST_F(Playback, DisposeEndsEveryFadeBeforeTheGraphGoes) {
 
 TEST_F(Playback, AClipEventReachesTheRelayUnlessItsClipWasReplacedFirst) {
     int hits = 0;
-    relay->OnAttackStarted.Add([&] { ++hits; });
+    relay->OnAttackStarted.Add([&] { ++hits; }).Forget();
     auto attack = Clip("attack", 0.6f);
     attack->AddEvent({0.3f, "OnAttackStart", "", 0.f});
 

@@ -39,8 +39,8 @@ class FaultyAction : public Gameplay::SO::ItemAction {
 public:
     explicit FaultyAction(RunLog& log) : _log(log) {}
     void SetupAnimationHandler(Gameplay::Character::PlayerAnimationEventHandler* handler) override {
-        handler->OnExecuteSkillAction.Add([] {});
-        handler->OnAttackStarted.Add([] {});
+        handler->OnExecuteSkillAction.Add([] {}).Forget();
+        handler->OnAttackStarted.Add([] {}).Forget();
     }
     Engine::Task<> ExecuteAsync(Gameplay::Models::PlayerRuntimeData&, Player& player, Game::Reusable::ObjectPool*,
                                 Engine::CancellationToken) override {

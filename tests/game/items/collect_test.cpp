@@ -58,7 +58,7 @@ TEST_F(Collect, AnItemThatReachesThePlayerIsGone0Point5SecondsAfterTheTouchAndRu
     LoadWithPlayer();
     Item* item = Spawn<Item>("items/Attack_0", {0.f, 3.f, 0.f});
     double touchedAt = -1.0;
-    Engine::Application::HookId hook = app.AddHook(Engine::FramePhase::PhysicsContacts, [&] {
+    Engine::Subscription hook = app.AddHook(Engine::FramePhase::PhysicsContacts, [&] {
         if (touchedAt < 0.0 && !item->Collider()->Enabled()) touchedAt = app.Time().time;
     }, 1000);
     ASSERT_TRUE(RunUntil([&] { return touchedAt >= 0.0; }, 3.0)) << "the item falls into the player's trigger";
@@ -72,7 +72,7 @@ TEST_F(Collect, AnItemThatReachesThePlayerIsGone0Point5SecondsAfterTheTouchAndRu
     const double gone = app.Time().time - touchedAt;
     EXPECT_GE(gone, 0.5 - 1.0 / 60.0 - 1e-6) << "the frame of the touch counts";
     EXPECT_LE(gone, 0.55);
-    app.RemoveHook(hook);
+    hook.Dispose();
     EXPECT_NEAR(item->transform().Position().y, player->transform().Position().y + 0.2f, 0.02f)
         << "it flew to just above where the player stood";
     EXPECT_EQ(item->transform().LocalScale(), (Vector3{1.f, 1.f, 1.f})) << "whole again for its next use";
@@ -145,11 +145,11 @@ TEST_F(Collect, EachStatActionChangesItsStatRaisesItsEventAndPlaysItsEffect) {
     LoadWithPlayer();
     auto& data = runtime;
     std::vector<std::string> heard;
-    data.OnArmorChanged.Add([&] { heard.push_back("armor"); });
-    data.OnCritChangeChanged.Add([&] { heard.push_back("crit"); });
-    data.OnDamageChanged.Add([&] { heard.push_back("damage"); });
-    data.OnHealthChanged.Add([&] { heard.push_back("health"); });
-    data.OnMaxHealthChanged.Add([&] { heard.push_back("maxHealth"); });
+    data.OnArmorChanged.Add([&] { heard.push_back("armor"); }).Forget();
+    data.OnCritChangeChanged.Add([&] { heard.push_back("crit"); }).Forget();
+    data.OnDamageChanged.Add([&] { heard.push_back("damage"); }).Forget();
+    data.OnHealthChanged.Add([&] { heard.push_back("health"); }).Forget();
+    data.OnMaxHealthChanged.Add([&] { heard.push_back("maxHealth"); }).Forget();
     Gameplay::Character::EffectHelper* effects = player->GetEffectHelper();
     ASSERT_NE(effects, nullptr);
     Gameplay::Character::HealthBarController* bar = player->GetHealthBarController();

@@ -29,7 +29,7 @@ public:
         }
         _hook = app.AddHook(Engine::FramePhase::PhysicsContacts, [this] { Observe(); }, 1000);
     }
-    ~Watch() { _app.RemoveHook(_hook); }
+    ~Watch() { _hook.Dispose(); }
 
     std::vector<Track> tracks;
     int steps = 0;
@@ -49,7 +49,7 @@ private:
 
     Engine::Application& _app;
     std::function<void(int)> _each;
-    Engine::Application::HookId _hook = 0;
+    Engine::Subscription _hook;
 };
 
 float Distance(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.y - b.y); }

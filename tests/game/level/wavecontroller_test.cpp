@@ -35,7 +35,7 @@ protected:
         world.bindings.OnWaveInfoChanged.Add([this](const std::string& text) {
             t.waveTexts.push_back(Now());
             t.texts.push_back(text);
-        });
+        }).Forget();
     }
     void Subscribe() {
         auto& win = world.bus.Broker<GameWinMessage>();
@@ -264,7 +264,7 @@ TEST_F(LevelFixture, ADeathReportedTwiceStartsTheLootTwiceAndTheProgressOnce) {
     world.bindings.OnChangedLevelProgress.Add([&](float v) {
         ++progressPushes;
         pushed.push_back(v);
-    });
+    }).Forget();
     Load();
     ASSERT_TRUE(RunUntil([&] { return driver->EnemiesSpawned() == 2; }));
     EXPECT_EQ(progressPushes, 0) << "never at a spawn or a wave's start";

@@ -55,11 +55,8 @@ void Enemy::OnEnable() {
 }
 
 void Enemy::OnDisable() {
-    if (EnemyAnimationEventHandler* relay = enemyAnimationEventHandler.Get()) {
-        relay->OnBasicAttack.Remove(_basicAttackListener);
-        relay->OnStartAttack.Remove(_startAttackListener);
-    }
-    _basicAttackListener = _startAttackListener = 0;
+    _basicAttackListener.Dispose();
+    _startAttackListener.Dispose();
     // An enemy taken off the field some other way than its death must not go on walking or
     // attacking from the pool.
     EndLifetime();

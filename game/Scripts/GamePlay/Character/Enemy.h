@@ -94,8 +94,8 @@ private:
     std::optional<Engine::CancellationTokenSource> _enemyLifetimeCancellationTokenSource;
 
     std::shared_ptr<Engine::AnimationClip> _attackClip, _deathClip;
-    Engine::Event<>::Id _startAttackListener = 0;
-    Engine::Event<>::Id _basicAttackListener = 0;
+    Engine::Subscription _startAttackListener;
+    Engine::Subscription _basicAttackListener;
     bool _walking = false;
     bool _attacking = false;
 };

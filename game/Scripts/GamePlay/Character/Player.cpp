@@ -143,10 +143,8 @@ void Player::Update() {
 }
 
 void Player::OnDisable() {
-    if (PlayerAnimationEventHandler* relay = eventHandler.Get()) relay->OnAttackStarted.Remove(_attackStartedListener);
-    _attackStartedListener = 0;
-    _playerRuntimeData->OnArmorChanged.Remove(_armorChangedListener);
-    _armorChangedListener = 0;
+    _attackStartedListener.Dispose();
+    _armorChangedListener.Dispose();
     ReleaseAttackSource();
     if (_animationSystem) _animationSystem->Dispose();
     Character::OnDisable();
@@ -339,7 +337,10 @@ void Player::RecoverFromFaultedAction() {
         relay->OnExecuteSkillAction.Clear();
         relay->OnEndSkillAction.Clear();
         relay->OnAttackStarted.Clear();
-        _attackStartedListener = IsActiveAndEnabled() ? relay->OnAttackStarted.Add([this] { OnBasicAttack(); }) : 0;
+        if (IsActiveAndEnabled())
+            _attackStartedListener = relay->OnAttackStarted.Add([this] { OnBasicAttack(); });
+        else
+            _attackStartedListener.Dispose();
     }
     if (_actionStoppedAttack && !IsAttacking() && !_isRunning && IsActiveAndEnabled()) StartBasicAttack();
     _actionStoppedAttack = false;

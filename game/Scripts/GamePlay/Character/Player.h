@@ -16,7 +16,7 @@
 #include "Scripts/GamePlay/Messages/GameWinMessage.h"
 #include "Scripts/GamePlay/Messages/MovementMessage.h"
 #include "bus/MessageInterfaces.h"
-#include "bus/Subscription.h"
+#include "core/Subscription.h"
 #include "core/Event.h"
 #include "physics/Collision2D.h"
 #include "render/ParticleSystem.h"
@@ -156,8 +156,8 @@ private:
     std::shared_ptr<Engine::AnimationClip> _idleClip, _walkClip, _basicAttackClip, _deathClip;
     // Stands in for the run's stats when the player was placed without the container.
     std::unique_ptr<Models::PlayerRuntimeData> _ownRuntimeData;
-    Engine::Event<>::Id _attackStartedListener = 0;
-    Engine::Event<>::Id _armorChangedListener = 0;
+    Engine::Subscription _attackStartedListener;
+    Engine::Subscription _armorChangedListener;
     Engine::Subscription _movementSubscription;
     Engine::Subscription _winSubscription;
     Engine::Subscription _winAsyncSubscription;

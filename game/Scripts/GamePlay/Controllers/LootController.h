@@ -9,7 +9,7 @@
 #include "Scripts/GamePlay/SO/ItemLootInfo.h"
 #include "Scripts/GamePlay/SO/PerkByXp.h"
 #include "bus/MessageInterfaces.h"
-#include "bus/Subscription.h"
+#include "core/Subscription.h"
 #include "core/Math.h"
 #include "di/Resolver.h"
 #include "serialization/TemplateRef.h"

@@ -7,7 +7,7 @@
 #include "Scripts/GamePlay/SO/EnemyWaveType.h"
 #include "Scripts/GamePlay/SO/WaveInfo.h"
 #include "bus/MessageInterfaces.h"
-#include "bus/Subscription.h"
+#include "core/Subscription.h"
 #include "core/Component.h"
 #include "core/GameObject.h"
 #include "core/Math.h"

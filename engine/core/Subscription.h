@@ -5,8 +5,11 @@
 
 namespace Engine {
 
+class Component;
+
 namespace detail {
-// Whatever holds a handler: a broker's channel. A subscription only points at it weakly.
+// Whatever holds a handler: an event, a broker's channel, the frame hooks, a UI element, the
+// tween runner. A subscription only points at it weakly.
 struct SubscriptionTarget {
     virtual ~SubscriptionTarget() = default;
     virtual void Unsubscribe(uint64_t id) = 0;
@@ -14,9 +17,12 @@ struct SubscriptionTarget {
 };
 }  // namespace detail
 
-// A handler's registration. Disposing it (or destroying it) removes the handler; once its bus
-// is gone it is simply inactive, so a subscription may outlive the bus it came from.
-class Subscription {
+// The one token every registration hands back: event handlers, bus handlers, frame hooks, UI
+// callbacks. Disposing it (or destroying it) removes the handler; once its source is gone it
+// is simply inactive, so a token may outlive what it came from. Keep it in a member, give it
+// to a component with OwnedBy (removed when the component is destroyed), or Forget it (the
+// handler then lives as long as its source).
+class [[nodiscard]] Subscription {
 public:
     Subscription() = default;
     Subscription(std::weak_ptr<detail::SubscriptionTarget> target, uint64_t id) : _target(std::move(target)), _id(id) {}
@@ -28,6 +34,11 @@ public:
 
     void Dispose();
     bool IsActive() const;
+    // Hands the token to the component: the handler is removed when the component is destroyed
+    // (at once when it already is).
+    void OwnedBy(Component& owner) &&;
+    // Lets go without removing the handler: it stays until its source goes.
+    void Forget() &&;
 
 private:
     std::weak_ptr<detail::SubscriptionTarget> _target;

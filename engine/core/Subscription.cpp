@@ -1,4 +1,6 @@
-#include "bus/Subscription.h"
+#include "core/Subscription.h"
+
+#include "core/Component.h"
 
 namespace Engine {
 
@@ -24,6 +26,13 @@ bool Subscription::IsActive() const {
     if (_id == 0) return false;
     auto target = _target.lock();
     return target && target->IsSubscribed(_id);
+}
+
+void Subscription::OwnedBy(Component& owner) && { owner.Own(std::move(*this)); }
+
+void Subscription::Forget() && {
+    _id = 0;
+    _target.reset();
 }
 
 }  // namespace Engine
