@@ -12,8 +12,7 @@ namespace Engine {
 
 // Made before this service, the content service outlives it.
 AnimationClipLibrary::AnimationClipLibrary(Application& app) : _content(app.GetService<ContentService>()) {
-    _changed = EventSubscription(_content.contentChanged,
-                                 _content.contentChanged.Add([this](const ContentChange& c) { OnContentChanged(c); }));
+    _changed = _content.contentChanged.Add([this](const ContentChange& c) { OnContentChanged(c); });
 }
 
 AnimationClipLibrary::~AnimationClipLibrary() = default;

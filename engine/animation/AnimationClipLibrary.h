@@ -46,7 +46,7 @@ private:
     void OnContentChanged(const ContentChange& change);
 
     ContentService& _content;
-    EventSubscription _changed;
+    Subscription _changed;
     std::map<std::string, std::shared_ptr<AnimationClip>> _clips;
     std::set<std::string> _fromContent;  // names read from content files
     std::set<std::string> _files;        // the content files they came from

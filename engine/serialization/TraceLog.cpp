@@ -19,12 +19,12 @@ void TraceLog::Open(const std::string& path) {
     _path = path;
     s_active = this;
     SceneManager& scenes = _app.Scenes();
-    _activated = EventSubscription(scenes.sceneActivated, scenes.sceneActivated.Add([this](Scene& scene) {
+    _activated = scenes.sceneActivated.Add([this](Scene& scene) {
         Write("scene", {{"name", scene.Name()}, {"state", "activated"}});
-    }));
-    _unloaded = EventSubscription(scenes.sceneUnloaded, scenes.sceneUnloaded.Add([this](Scene& scene) {
+    });
+    _unloaded = scenes.sceneUnloaded.Add([this](Scene& scene) {
         Write("scene", {{"name", scene.Name()}, {"state", "unloaded"}});
-    }));
+    });
 }
 
 void TraceLog::Close() {

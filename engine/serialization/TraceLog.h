@@ -33,8 +33,8 @@ private:
     Application& _app;
     std::ofstream _out;
     std::string _path;
-    EventSubscription _activated;
-    EventSubscription _unloaded;
+    Subscription _activated;
+    Subscription _unloaded;
 };
 
 }  // namespace Engine

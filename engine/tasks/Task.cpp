@@ -80,6 +80,14 @@ PromiseBase::PromiseBase(TaskStateBase* s) : state(s) {
     }
 }
 
+void PromiseBase::AdoptOwner(Component& component) {
+    if (!scheduler || component.IsDestroyed() || ownerComponent == &component) return;
+    ownerComponent = &component;
+    owner = component.GetScene();
+    ownerLink.promise = this;
+    component.OwnedTasks().PushBack(ownerLink);
+}
+
 PromiseBase::~PromiseBase() {
     if (scheduler) scheduler->Untrack(*this);
     if (state) {

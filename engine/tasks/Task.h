@@ -125,6 +125,10 @@ struct PromiseBase : TaskListNode {  // linked in the scheduler's list of live f
     std::coroutine_handle<> handle;
     bool running = true;        // executing (not suspended)
     bool killRequested = false; // its scene went while it was running: destroyed at its next suspension
+
+    // A coroutine of a component (a member coroutine, or one whose first parameter is the
+    // component) belongs to that component, whoever called it.
+    void AdoptOwner(Component& component);
 };
 
 // Resumes under the task's owner, so tasks it starts belong to the same scene.
@@ -247,6 +251,13 @@ struct PromiseReturn<void> : PromiseBase {
 template <class T>
 struct Promise final : PromiseReturn<T> {
     Promise() { this->handle = std::coroutine_handle<Promise>::from_promise(*this); }
+    // The compiler hands a coroutine's parameters (a member coroutine's object first) to this
+    // constructor when it can take them.
+    template <class First, class... Rest>
+    explicit Promise(First& first, Rest&...) : Promise() {
+        if constexpr (std::is_class_v<First> && std::is_base_of_v<Component, std::remove_cv_t<First>>)
+            this->AdoptOwner(const_cast<Component&>(static_cast<const Component&>(first)));
+    }
     Task<T> get_return_object();
     // Eager: calling the coroutine runs it up to its first suspension.
     std::suspend_never initial_suspend() const noexcept { return {}; }

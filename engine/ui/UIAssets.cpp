@@ -13,8 +13,7 @@ namespace fs = std::filesystem;
 
 // Made before this service, the content service outlives it.
 UIAssets::UIAssets(Application& app) : _content(app.GetService<ContentService>()) {
-    _changed = EventSubscription(_content.contentChanged,
-                                 _content.contentChanged.Add([this](const ContentChange& c) { OnContentChanged(c); }));
+    _changed = _content.contentChanged.Add([this](const ContentChange& c) { OnContentChanged(c); });
 }
 
 UIAssets::~UIAssets() = default;

@@ -44,7 +44,7 @@ private:
     void OnContentChanged(const ContentChange& change);
 
     ContentService& _content;
-    EventSubscription _changed;
+    Subscription _changed;
     std::map<std::string, std::shared_ptr<const VisualTreeAsset>> _documents;
     std::map<std::string, std::shared_ptr<const StyleSheet>> _sheets;
     std::set<std::string> _loading;  // documents being read, to refuse one that includes itself

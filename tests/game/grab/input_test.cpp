@@ -46,13 +46,13 @@ TEST_F(GrabFixture, DragsMoveTheTargetSidewaysWithinItsLimits) {
 TEST_F(GrabFixture, ALiftReportsTheFingersPlaceBeforeTheTargetReturnsToTheMiddle) {
     BootLevel();
     std::vector<float> seen;
-    const auto id = input->OnTouchEnd.Add([&] { seen.push_back(TargetX()); });
+    auto id = input->OnTouchEnd.Add([&] { seen.push_back(TargetX()); });
     const float y = input->TouchTarget()->Position().y;
     Down(200.f);
     Move(200.f + PixelsFor(1.25f));
     const float left = TargetX();
     Up(200.f + PixelsFor(1.25f));
-    input->OnTouchEnd.Remove(id);
+    id.Dispose();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_FLOAT_EQ(seen[0], left);
     EXPECT_FLOAT_EQ(TargetX(), Middle());
@@ -65,8 +65,8 @@ TEST_F(GrabFixture, ALiftReportsTheFingersPlaceBeforeTheTargetReturnsToTheMiddle
 TEST_F(GrabFixture, ClosedGatesRefuseDragsAndLiftsButStillReportTouchStarts) {
     BootLevel();
     int starts = 0, ends = 0;
-    input->OnTouchStart.Add([&](Engine::Vector2) { ++starts; });
-    input->OnTouchEnd.Add([&] { ++ends; });
+    input->OnTouchStart.Add([&](Engine::Vector2) { ++starts; }).Forget();
+    input->OnTouchEnd.Add([&] { ++ends; }).Forget();
     const float before = TargetX();
     for (int gate = 0; gate < 2; ++gate) {
         if (gate == 0) input->SetLock(true);
@@ -97,7 +97,7 @@ TEST_F(GrabFixture, ClosedGatesRefuseDragsAndLiftsButStillReportTouchStarts) {
 TEST_F(GrabFixture, TouchStartsNeedMoreThanHalfAPressAndSurviveADisableCycle) {
     BootLevel();
     std::vector<Engine::Vector2> starts;
-    input->OnTouchStart.Add([&](Engine::Vector2 p) { starts.push_back(p); });
+    input->OnTouchStart.Add([&](Engine::Vector2 p) { starts.push_back(p); }).Forget();
     Engine::InputAction press("PrimaryTouch", Engine::InputActionType::Button, {});
     press.SetEnabled(true);
     press.Feed({0.5f, 0.f}, app.Time().frameCount);
@@ -112,7 +112,7 @@ TEST_F(GrabFixture, TouchStartsNeedMoreThanHalfAPressAndSurviveADisableCycle) {
     input->SetEnabled(true);
     app.Step();
     int ends = 0;
-    input->OnTouchEnd.Add([&] { ++ends; });
+    input->OnTouchEnd.Add([&] { ++ends; }).Forget();
     Down(321.f, 654.f);
     Up(321.f, 654.f);
     ASSERT_EQ(starts.size(), 2u);

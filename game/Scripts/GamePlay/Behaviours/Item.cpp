@@ -63,17 +63,12 @@ void Item::OnCollectedByPlayer(Engine::Vector3 playerPosition) {
     if (_body) _body->SetBodyType(Engine::RigidbodyType2D::Kinematic);
     // A merge's grow or wobble still running would fight the collection's own scale tweens.
     Engine::Tween::KillAll(transform());
-    Engine::Handle<Item> self(this);
-    Engine::Tween::PunchScale(transform(), {0.5f, 0.5f, 0.f}, 0.3f, 10, 1.f).OnComplete([self, playerPosition] {
-        Item* item = self.Get();
-        if (!item) return;
-        Engine::Tween::Move(item->transform(), playerPosition + Engine::Vector3{0.f, 0.2f, 0.f}, 0.1f);
-        Engine::Tween::Scale(item->transform(), Engine::Vector3{0.f, 0.f, 0.f}, 0.2f).OnComplete([self] {
-            Item* gone = self.Get();
-            if (!gone) return;
-            gone->gameObject().SetActive(false);
-            gone->transform().SetLocalScale({1.f, 1.f, 1.f});
-            if (gone->_body) gone->_body->SetBodyType(Engine::RigidbodyType2D::Dynamic);
+    Engine::Tween::PunchScale(transform(), {0.5f, 0.5f, 0.f}, 0.3f, 10, 1.f).OwnedBy(*this).OnComplete([this, playerPosition] {
+        Engine::Tween::Move(transform(), playerPosition + Engine::Vector3{0.f, 0.2f, 0.f}, 0.1f);
+        Engine::Tween::Scale(transform(), Engine::Vector3{0.f, 0.f, 0.f}, 0.2f).OwnedBy(*this).OnComplete([this] {
+            gameObject().SetActive(false);
+            transform().SetLocalScale({1.f, 1.f, 1.f});
+            if (_body) _body->SetBodyType(Engine::RigidbodyType2D::Dynamic);
         });
     });
 }

@@ -75,10 +75,8 @@ void MergableItem::NewMergedItem() {
     SetAngularVelocity(0.f);
     // The instance may still carry the tweens of its previous life.
     Engine::Tween::KillAll(transform());
-    Engine::Handle<MergableItem> self(this);
-    Engine::Tween::Scale(transform(), Engine::Vector3{1.f, 1.f, 1.f}, 0.2f).OnComplete([self] {
-        if (MergableItem* item = self.Get())
-            Engine::Tween::PunchScale(item->transform(), {0.2f, 0.2f, 0.f}, 0.5f, 10, 1.f);
+    Engine::Tween::Scale(transform(), Engine::Vector3{1.f, 1.f, 1.f}, 0.2f).OwnedBy(*this).OnComplete([this] {
+        Engine::Tween::PunchScale(transform(), {0.2f, 0.2f, 0.f}, 0.5f, 10, 1.f);
     });
     if (Engine::ParticleSystem* particle = hitParticle.Get()) particle->Play();
 }

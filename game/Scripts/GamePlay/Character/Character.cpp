@@ -67,7 +67,6 @@ Engine::Task<> Character::DamageFeedback(float damage, Engine::TemplateRef float
     Game::Reusable::ObjectPool* pool = Pool();
     if (!pool || !floatingText.IsSet()) co_return;
 
-    Engine::Handle<Character> self(this);
     Engine::GameObject* text = nullptr;
     try {
         text = co_await pool->GetPooledObjectAsync(floatingText);
@@ -75,7 +74,7 @@ Engine::Task<> Character::DamageFeedback(float damage, Engine::TemplateRef float
         // The pool has logged it; the hit simply shows no number.
         co_return;
     }
-    if (!text || !self) co_return;
+    if (!text) co_return;
     text->SetActive(true);
     if (auto* behaviour = text->GetComponent<FloatingTextBehaviour>())
         behaviour->SetText("-" + Utils::NumberFormat::ToString(damage, Utils::CultureInfo::Invariant()),

@@ -365,9 +365,7 @@ Engine::Task<> Player::DamageFlow(float damageIn, Engine::TemplateRef floatingTe
         _isDeath = true;
         Death().Forget();
     }
-    Engine::Handle<Player> self(this);
     co_await CreateFloatingDefTxt(absorbed);
-    if (!self) co_return;
     Character::GetDamage(damageIn, floatingText);
 }
 
@@ -375,14 +373,13 @@ Engine::Task<> Player::CreateFloatingDefTxt(float defenceAmount) {
     if (!(defenceAmount >= 0.1f)) co_return;
     Game::Reusable::ObjectPool* pool = Pool();
     if (!pool || !floatingTextHolder || !floatingTextHolder->defenceDamageTxt.IsSet()) co_return;
-    Engine::Handle<Player> self(this);
     Engine::GameObject* text = nullptr;
     try {
         text = co_await pool->GetPooledObjectAsync(floatingTextHolder->defenceDamageTxt);
     } catch (const std::exception&) {
         co_return;
     }
-    if (!text || !self) co_return;
+    if (!text) co_return;
     text->SetActive(true);
     if (auto* behaviour = text->GetComponent<FloatingTextBehaviour>()) {
         behaviour->SetText("+" + Utils::NumberFormat::ToString(defenceAmount, "F1", Utils::CultureInfo::Invariant()),

@@ -70,11 +70,11 @@ void InputController::Awake() {
 void InputController::OnEnable() {
     Detach();
     if (_primaryTouchAction) {
-        _performedId = _primaryTouchAction->performed.Add([this](Engine::InputAction& a) { OnTouchPerformed(a); });
-        _endedId = _primaryTouchAction->canceled.Add([this](Engine::InputAction& a) { OnTouchEnded(a); });
+        _performedSubscription = _primaryTouchAction->performed.Add([this](Engine::InputAction& a) { OnTouchPerformed(a); });
+        _endedSubscription = _primaryTouchAction->canceled.Add([this](Engine::InputAction& a) { OnTouchEnded(a); });
     }
     if (_touchDeltaAction)
-        _movedId = _touchDeltaAction->performed.Add([this](Engine::InputAction& a) { OnTouchMoved(a); });
+        _movedSubscription = _touchDeltaAction->performed.Add([this](Engine::InputAction& a) { OnTouchMoved(a); });
     if (_touchControls) _touchControls->Enable();
 }
 
@@ -84,12 +84,9 @@ void InputController::OnDisable() {
 }
 
 void InputController::Detach() {
-    if (_primaryTouchAction) {
-        _primaryTouchAction->performed.Remove(_performedId);
-        _primaryTouchAction->canceled.Remove(_endedId);
-    }
-    if (_touchDeltaAction) _touchDeltaAction->performed.Remove(_movedId);
-    _performedId = _movedId = _endedId = 0;
+    _performedSubscription.Dispose();
+    _endedSubscription.Dispose();
+    _movedSubscription.Dispose();
 }
 
 void InputController::OnTouchPerformed(Engine::InputAction& action) {

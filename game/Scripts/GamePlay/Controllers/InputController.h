@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "bus/Subscription.h"
+#include "core/Subscription.h"
 #include "core/Component.h"
 #include "core/Event.h"
 #include "core/GameObject.h"
@@ -72,9 +72,9 @@ private:
     Engine::InputAction* _primaryTouchAction = nullptr;
     Engine::InputAction* _touchPositionAction = nullptr;
     Engine::InputAction* _touchDeltaAction = nullptr;
-    uint64_t _performedId = 0;
-    uint64_t _movedId = 0;
-    uint64_t _endedId = 0;
+    Engine::Subscription _performedSubscription;
+    Engine::Subscription _movedSubscription;
+    Engine::Subscription _endedSubscription;
     bool _isLock = false;
     bool _isActive = true;
     bool _levelOver = false;

@@ -40,11 +40,11 @@ void ItemController::Inject(Engine::IObjectResolver& resolver) {
 
 void ItemController::Awake() {
     if (InputController* input = _inputController.Get())
-        _touchStartId = input->OnTouchStart.Add([this](Engine::Vector2 position) { OnTouchStart(position); });
+        _touchStartSubscription = input->OnTouchStart.Add([this](Engine::Vector2 position) { OnTouchStart(position); });
 }
 
 void ItemController::OnDestroy() {
-    if (InputController* input = _inputController.Get()) input->OnTouchStart.Remove(_touchStartId);
+    _touchStartSubscription.Dispose();
 }
 
 void ItemController::InjectDependency(Engine::IObjectResolver* objectResolver, Game::Reusable::ObjectPool* objectPool,
@@ -127,12 +127,13 @@ Engine::Task<> ItemController::MergeItemTask(Engine::Handle<Behaviours::Mergable
 
     a->Merged();
     b->Merged();
+    // The halves are pooled scene objects: read what is needed of them before the pool's wait.
+    const Engine::Vector3 at = a->transform().Position();
 
     Engine::GameObject* instance = co_await pool->GetPooledObjectAsync(next);
     if (!instance) throw std::runtime_error("the pool has no instance of " + next.AssetId());
     auto* merged = instance->GetComponent<Behaviours::MergableItem>();
     if (!merged) throw std::runtime_error("the template " + next.AssetId() + " has no mergeable item");
-    const Engine::Vector3 at = a->transform().Position();
     instance->transform().SetPosition({at.x, at.y, 0.f});
     instance->transform().SetLocalScale({0.05f, 0.05f, 0.05f});
     instance->SetActive(true);

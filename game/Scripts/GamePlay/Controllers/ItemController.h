@@ -87,7 +87,7 @@ private:
 
     Engine::IObjectResolver* _objectResolver = nullptr;
     Engine::Handle<InputController> _inputController;
-    uint64_t _touchStartId = 0;
+    Engine::Subscription _touchStartSubscription;
     Game::Reusable::ObjectPool* _objectPool = nullptr;
     SO::ItemHolder* _resolvedHolder = nullptr;
     std::deque<std::function<Engine::Task<>()>> scheduledTasks;

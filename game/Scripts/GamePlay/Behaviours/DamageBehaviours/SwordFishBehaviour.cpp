@@ -17,9 +17,7 @@ void SwordFishBehaviour::SelfLaunch(Engine::Vector3 targetPosition, float speed)
 void SwordFishBehaviour::OnLaunched() { HideAfterLifetime().Forget(); }
 
 Engine::Task<> SwordFishBehaviour::HideAfterLifetime() {
-    Engine::Handle<SwordFishBehaviour> self(this);
     co_await Engine::Delay(lifeTime);
-    if (!self) co_return;
     SetColliderEnabled(false);
     SetModelVisible(false);
 }

@@ -11,13 +11,11 @@ void PigMinion::OnEnable() {
     Engine::GameObject* m = model.Get();
     if (!m) return;
     m->transform().SetLocalScale(Engine::Vector3::Zero());
-    Engine::Handle<PigMinion> self(this);
-    Engine::Tween::Scale(m->transform(), 1.f, 0.3f).SetEase(Engine::Ease::OutBounce).OnComplete([self] {
-        PigMinion* pig = self.Get();
-        if (!pig || !pig->gameObject().ActiveInHierarchy()) return;
-        pig->bounceTween = Engine::Tween::Scale(pig->transform(), Engine::Vector3{1.15f, 0.85f, 1.f}, 0.2f)
-                               .SetEase(Engine::Ease::InOutSine)
-                               .SetLoops(-1, Engine::LoopType::Yoyo);
+    Engine::Tween::Scale(m->transform(), 1.f, 0.3f).SetEase(Engine::Ease::OutBounce).OwnedBy(*this).OnComplete([this] {
+        if (!gameObject().ActiveInHierarchy()) return;
+        bounceTween = Engine::Tween::Scale(transform(), Engine::Vector3{1.15f, 0.85f, 1.f}, 0.2f)
+                          .SetEase(Engine::Ease::InOutSine)
+                          .SetLoops(-1, Engine::LoopType::Yoyo);
     });
 }
 
@@ -40,12 +38,9 @@ void PigMinion::GiveDamage(Character::IDamageable* target) {
         gameObject().SetActive(false);
         return;
     }
-    Engine::Handle<PigMinion> self(this);
-    Engine::Tween::Scale(m->transform(), 0.f, 0.5f).SetEase(Engine::Ease::OutBounce).OnComplete([self] {
-        PigMinion* pig = self.Get();
-        if (!pig) return;
-        pig->bounceTween.Kill();
-        pig->gameObject().SetActive(false);
+    Engine::Tween::Scale(m->transform(), 0.f, 0.5f).SetEase(Engine::Ease::OutBounce).OwnedBy(*this).OnComplete([this] {
+        bounceTween.Kill();
+        gameObject().SetActive(false);
     });
 }
 

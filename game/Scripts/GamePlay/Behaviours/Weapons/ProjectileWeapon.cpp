@@ -19,12 +19,11 @@ void ProjectileWeapon::OnAttack(Character::IDamageable* target, float damage) {
 
 Engine::Task<> ProjectileWeapon::Shot(Character::IDamageable* target, float damage) {
     if (!_objectPool || !target) co_return;
-    // The target and this weapon are scene objects: hold them weakly across the pool's wait.
+    // The target is another scene object: hold it weakly across the pool's wait.
     Engine::Handle<Engine::Component> targetHandle(dynamic_cast<Engine::Component*>(target));
     const bool targetIsComponent = targetHandle.IsAlive();
-    Engine::Handle<ProjectileWeapon> self(this);
     Engine::GameObject* instance = co_await _objectPool->GetPooledObjectAsync(bulletPrefab);
-    if (!instance || !self) co_return;
+    if (!instance) co_return;
     if (targetIsComponent && !targetHandle) co_return;
     Engine::GameObject* spawn = bulletSpawnPoint.Get();
     instance->transform().SetPosition(spawn ? spawn->transform().Position() : transform().Position());
