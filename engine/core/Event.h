@@ -19,9 +19,10 @@ public:
     using Handler = std::function<void(Args...)>;
 
     Event() = default;
-    // An event belongs to one object: copying it would leave tokens removing the wrong listeners.
-    Event(const Event&) = delete;
-    Event& operator=(const Event&) = delete;
+    // Listeners belong to the object that holds the event, not to its value: a copy starts with
+    // none, and assigning one keeps the listeners the target has.
+    Event(const Event&) {}
+    Event& operator=(const Event&) { return *this; }
     Event(Event&&) noexcept = default;
     Event& operator=(Event&&) noexcept = default;
     ~Event() { Clear(); }

@@ -247,7 +247,7 @@ protected:
         world.runtime.Armor = 20.f;
         mediator.view = &view;
         world.mediator = &mediator;
-        world.bindings.OnChangedPerkProgress.Add([this](float v) { bar.push_back(v); });
+        world.bindings.OnChangedPerkProgress.Add([this](float v) { bar.push_back(v); }).Forget();
     }
     // The level with these thresholds; the screen's build-time hide has not ended yet.
     void LoadWith(std::vector<std::pair<int, std::shared_ptr<PerkGroupHolder>>> thresholds,
@@ -416,9 +416,9 @@ TEST_F(Perks, TheStatPerksChangeTheirStatAndTellTheirListeners) {
     LoadWith({{10, Group("none", {})}});
     auto& perks = Resolver().Resolve<PerkController>();
     int clawEvents = 0, armEvents = 0, armourEvents = 0;
-    world.runtime.OnClawSizeChanged.Add([&] { ++clawEvents; });
-    world.runtime.OnTentacleCountChanged.Add([&] { ++armEvents; });
-    world.runtime.OnArmorChanged.Add([&] { ++armourEvents; });
+    world.runtime.OnClawSizeChanged.Add([&] { ++clawEvents; }).Forget();
+    world.runtime.OnTentacleCountChanged.Add([&] { ++armEvents; }).Forget();
+    world.runtime.OnArmorChanged.Add([&] { ++armourEvents; }).Forget();
     auto claw = Make<Basic::ClawUpgradePerkAction>("claw", [](auto& p) { p.increaseAmount = 0.1f; });
     auto arms = Make<Basic::TentacleUpgradePerkAction>("arms");
     auto armour = Make<Basic::DefencePerkAction>("armour", [](auto& p) { p.defenceAmount = 10.f; });

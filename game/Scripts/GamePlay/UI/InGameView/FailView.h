@@ -2,7 +2,7 @@
 #include "Scripts/GamePlay/Messages/GameFailMessage.h"
 #include "Scripts/GamePlay/UI/InGameView/LevelEndView.h"
 #include "bus/MessageInterfaces.h"
-#include "bus/Subscription.h"
+#include "core/Subscription.h"
 
 namespace Gameplay::UI::InGameView {
 

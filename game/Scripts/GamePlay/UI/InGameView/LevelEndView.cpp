@@ -37,7 +37,7 @@ void LevelEndView::SetVisualElements() {
 }
 
 void LevelEndView::RegisterButtonCallbacks() {
-    _collectBtn->RegisterCallback<Engine::UI::ClickEvent>([this](Engine::UI::ClickEvent&) { OnCollect(); });
+    _collectBtn->RegisterCallback<Engine::UI::ClickEvent>([this](Engine::UI::ClickEvent&) { OnCollect(); }).Forget();
 }
 
 void LevelEndView::InjectLevelEnd(Gameplay::SO::Bindings& bindings, Quoril::DataSave::PlayerResourceData& resourceData,

@@ -32,13 +32,13 @@ void OptionBarView::SetVisualElements() {
     _levelProgressBar->Style().SetScale(Engine::Vector2{0.f, 1.f});
     _coinLabel->RegisterValueChangedCallback<std::string>([this](Engine::UI::ChangeEvent<std::string>&) {
         Utils::VistelExtentions::ScaleUpDownAnimation(_coinOptions, 1.1f, 150);
-    });
+    }).Forget();
 }
 
 void OptionBarView::RegisterButtonCallbacks() {
     _settingsBtn->clicked.Add([this] {
         if (SettingsView) SettingsView->Show();
-    });
+    }).Forget();
 }
 
 void OptionBarView::Inject(Engine::IObjectResolver& resolver) {
@@ -48,16 +48,10 @@ void OptionBarView::Inject(Engine::IObjectResolver& resolver) {
 
 void OptionBarView::InjectDependence(SO::Bindings& bindings) {
     _bindings = &bindings;
-    _perkProgressSubscription = Engine::EventSubscription(
-        bindings.OnChangedPerkProgress, bindings.OnChangedPerkProgress.Add([this](float p) { OnPerkProgressChanged(p); }));
-    _levelProgressSubscription =
-        Engine::EventSubscription(bindings.OnChangedLevelProgress,
-                                  bindings.OnChangedLevelProgress.Add([this](float p) { OnLevelProgressChanged(p); }));
-    _coinCountSubscription = Engine::EventSubscription(
-        bindings.OnCoinCountChanged, bindings.OnCoinCountChanged.Add([this](int c) { OnCoinCountChanged(c); }));
-    _waveInfoSubscription =
-        Engine::EventSubscription(bindings.OnWaveInfoChanged,
-                                  bindings.OnWaveInfoChanged.Add([this](const std::string& s) { OnWaveInfoChanged(s); }));
+    _perkProgressSubscription = bindings.OnChangedPerkProgress.Add([this](float p) { OnPerkProgressChanged(p); });
+    _levelProgressSubscription = bindings.OnChangedLevelProgress.Add([this](float p) { OnLevelProgressChanged(p); });
+    _coinCountSubscription = bindings.OnCoinCountChanged.Add([this](int c) { OnCoinCountChanged(c); });
+    _waveInfoSubscription = bindings.OnWaveInfoChanged.Add([this](const std::string& s) { OnWaveInfoChanged(s); });
 }
 
 void OptionBarView::UnSubscriveEvents() {

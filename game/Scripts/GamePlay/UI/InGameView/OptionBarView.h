@@ -71,10 +71,10 @@ private:
     InGameView::SettingsView* SettingsView = nullptr;
     Engine::UI::Label* _perkCountLabel = nullptr;
     int _perkCount = 1;
-    Engine::EventSubscription _perkProgressSubscription;
-    Engine::EventSubscription _levelProgressSubscription;
-    Engine::EventSubscription _coinCountSubscription;
-    Engine::EventSubscription _waveInfoSubscription;
+    Engine::Subscription _perkProgressSubscription;
+    Engine::Subscription _levelProgressSubscription;
+    Engine::Subscription _coinCountSubscription;
+    Engine::Subscription _waveInfoSubscription;
 };
 
 }  // namespace Gameplay::UI::InGameView

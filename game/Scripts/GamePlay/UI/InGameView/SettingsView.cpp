@@ -21,8 +21,8 @@ void SettingsView::SetVisualElements() {
     _homeBtn = &Require<Button>("HomeBtn");
     _quitBtn = &RequireIn<Button>(*_popup, "QuitBtn");
     _closeBtn = &RequireIn<Button>(*_popup, "CloseBtn");
-    _quitBtn->clicked.Add([this] { OnQuit(); });
-    _closeBtn->clicked.Add([this] { OnClose(); });
+    _quitBtn->clicked.Add([this] { OnQuit(); }).Forget();
+    _closeBtn->clicked.Add([this] { OnClose(); }).Forget();
     _popup->Style().SetDisplay(Display::None);
     // The switches only show the setting: taps belong to the buttons around them.
     for (Button* button : {_soundBtn, _vibrationBtn})
@@ -34,10 +34,10 @@ void SettingsView::SetVisualElements() {
 }
 
 void SettingsView::RegisterButtonCallbacks() {
-    _resumeBtn->clicked.Add([this] { OnResume(); });
-    _soundBtn->clicked.Add([this] { OnSound(); });
-    _vibrationBtn->clicked.Add([this] { OnVibration(); });
-    _homeBtn->clicked.Add([this] { OnHome(); });
+    _resumeBtn->clicked.Add([this] { OnResume(); }).Forget();
+    _soundBtn->clicked.Add([this] { OnSound(); }).Forget();
+    _vibrationBtn->clicked.Add([this] { OnVibration(); }).Forget();
+    _homeBtn->clicked.Add([this] { OnHome(); }).Forget();
 }
 
 void SettingsView::Inject(Engine::IObjectResolver& resolver) {

@@ -25,7 +25,7 @@ void SwipeView::Show() {
             // One switch per ended swing, not one per property of it.
             if (life.expired() || e.Target() != _handVisualElement || e.property != "translate") return;
             ToggleHand();
-        });
+        }).Forget();
     }
     std::weak_ptr<int> life = LifeToken();
     _rootElement->ScheduleOnce(

@@ -2,7 +2,7 @@
 #include "Scripts/GamePlay/Messages/GameWinMessage.h"
 #include "Scripts/GamePlay/UI/InGameView/LevelEndView.h"
 #include "bus/MessageInterfaces.h"
-#include "bus/Subscription.h"
+#include "core/Subscription.h"
 
 namespace Quoril::DataSave {
 class PlayerProgressData;
