@@ -122,7 +122,7 @@ JobService::JobService(Application& app) : _app(app), _waitForWork(app.Headless(
 }
 
 JobService::~JobService() {
-    _app.RemoveHook(_hook);
+    _hook.Dispose();
     _parallel.reset();
     // Queues whose owners outlive the application close here, each by its rule.
     for (auto& weak : std::vector<std::weak_ptr<JobQueue>>(_queues))

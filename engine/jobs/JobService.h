@@ -130,7 +130,7 @@ private:
     Application& _app;
     std::vector<std::weak_ptr<JobQueue>> _queues;
     std::shared_ptr<JobQueue> _parallel;
-    Application::HookId _hook = 0;
+    Subscription _hook;
     int64_t _rounds = 0;  // FrameTasks phases that delivered so far
     bool _waitForWork;
 };

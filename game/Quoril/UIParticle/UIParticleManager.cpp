@@ -116,9 +116,7 @@ void UIParticleManager::PrepareParticleSetup(ActiveParticleBase& effect, const P
 }
 
 void UIParticleManager::Subscribe(ActiveParticleBase& effect) {
-    effect.BackToPoolAll.Add([manager = Engine::Handle<UIParticleManager>(this)](ActiveParticleBase& returned) {
-        if (UIParticleManager* m = manager.Get()) m->BackToPoolAll(returned);
-    });
+    effect.BackToPoolAll.Add([this](ActiveParticleBase& returned) { BackToPoolAll(returned); }).OwnedBy(*this);
 }
 
 void UIParticleManager::Release(ActiveParticleBase& effect) {

@@ -28,14 +28,14 @@ UIParticleVisualElement::UIParticleVisualElement() : _id(NewGuid()) {
     RegisterCallback<Engine::UI::GeometryChangedEvent>([this](Engine::UI::GeometryChangedEvent&) {
         const Engine::RectF bounds = WorldBound();
         ParticleActivate(bounds.w > 0.f && bounds.h > 0.f);
-    });
+    }).Forget();
     // A document that goes (its scene unloads) must not keep a shared effect running.
-    RegisterCallback<Engine::UI::DetachFromPanelEvent>([this](Engine::UI::DetachFromPanelEvent&) { ReleaseParticle(); });
+    RegisterCallback<Engine::UI::DetachFromPanelEvent>([this](Engine::UI::DetachFromPanelEvent&) { ReleaseParticle(); }).Forget();
 }
 
 UIParticleVisualElement::~UIParticleVisualElement() {
     if (UIParticleManager* manager = _particleManager.Get()) {
-        manager->particleReturned.Remove(_returnListener);
+        _returnListener.Dispose();
         if (_requested) manager->DeActivate(false, _type, {_isSingleUsage, _id});
     }
 }
@@ -60,9 +60,9 @@ void UIParticleVisualElement::Inject(Engine::IObjectResolver& resolver) {
 
 void UIParticleVisualElement::InjectDependency(UIParticleManager& particleManager) {
     if (_particleManager.Get() == &particleManager) return;
-    if (UIParticleManager* old = _particleManager.Get()) {
+    if (_particleManager.Get()) {
         ReleaseParticle();
-        old->particleReturned.Remove(_returnListener);
+        _returnListener.Dispose();
     }
     _particleManager = &particleManager;
     _returnListener = particleManager.particleReturned.Add([this](Engine::RenderTexture* texture) {

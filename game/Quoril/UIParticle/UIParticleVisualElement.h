@@ -53,7 +53,7 @@ private:
     bool _isSingleUsage = false;
     std::string _id;
     Engine::Handle<UIParticleManager> _particleManager;
-    Engine::Event<Engine::RenderTexture*>::Id _returnListener = 0;
+    Engine::Subscription _returnListener;
     Engine::Handle<Engine::RenderTexture> _shown;
     bool _requested = false;
 };

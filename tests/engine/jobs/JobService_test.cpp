@@ -66,7 +66,7 @@ TEST(Jobs, HeadlessWorkCompletesInTheNextFrameTasksPhaseHoweverSlowItIs) {
     EXPECT_FALSE(late->IsDone());
     app.Step();
     EXPECT_TRUE(late->IsDone());
-    app.RemoveHook(hook);
+    hook.Dispose();
 }
 
 TEST(Jobs, ParallelWorkRunsOffTheFrameThreadAndComesBackOnIt) {

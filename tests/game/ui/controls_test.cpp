@@ -99,7 +99,7 @@ protected:
             ++changes;
             lastOld = ev.previousValue;
             lastNew = ev.newValue;
-        });
+        }).Forget();
     }
     int changes = 0;
     bool lastOld = false, lastNew = false;
@@ -168,9 +168,9 @@ TEST_F(SlideToggleTest, AClickFlipsTheRealStateAndStopsAtTheToggle) {
     auto* holder = Root().Q("holder");
     ASSERT_TRUE(toggle && holder);
     int holderClicks = 0;
-    holder->RegisterCallback<ClickEvent>([&](ClickEvent&) { ++holderClicks; });
+    holder->RegisterCallback<ClickEvent>([&](ClickEvent&) { ++holderClicks; }).Forget();
     int toggleChanges = 0;
-    toggle->RegisterValueChangedCallback<bool>([&](ChangeEvent<bool>&) { ++toggleChanges; });
+    toggle->RegisterValueChangedCallback<bool>([&](ChangeEvent<bool>&) { ++toggleChanges; }).Forget();
 
     ClickOn(*toggle);
     EXPECT_FALSE(toggle->Value());

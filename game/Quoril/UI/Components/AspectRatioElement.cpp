@@ -9,8 +9,8 @@ using Engine::UI::Length;
 
 AspectRatioElement::AspectRatioElement() {
     SetTypeName("AspectRatioElement");
-    RegisterCallback<Engine::UI::GeometryChangedEvent>([this](Engine::UI::GeometryChangedEvent&) { UpdateAspect(); });
-    RegisterCallback<Engine::UI::AttachToPanelEvent>([this](Engine::UI::AttachToPanelEvent&) { UpdateAspect(); });
+    RegisterCallback<Engine::UI::GeometryChangedEvent>([this](Engine::UI::GeometryChangedEvent&) { UpdateAspect(); }).Forget();
+    RegisterCallback<Engine::UI::AttachToPanelEvent>([this](Engine::UI::AttachToPanelEvent&) { UpdateAspect(); }).Forget();
 }
 
 void AspectRatioElement::SetRatioWidth(int value) {

@@ -19,7 +19,7 @@ RadialProgress::RadialProgress() {
     _label->SetName(ClassNames::Label);
     _label->Style().SetDisplay(_isLabel ? Display::Flex : Display::None);
     AddClass(ClassNames::RadialProgress);
-    RegisterCallback<CustomStyleResolvedEvent>([this](CustomStyleResolvedEvent&) { OnCustomStyleResolved(); });
+    RegisterCallback<CustomStyleResolvedEvent>([this](CustomStyleResolvedEvent&) { OnCustomStyleResolved(); }).Forget();
     SetProgress(0.f);
 }
 

@@ -18,7 +18,7 @@ SlideToggle::SlideToggle(const std::string& label) : BoolField(label) {
     RegisterCallback<ClickEvent>([this](ClickEvent& e) {
         ToggleValue();
         e.StopPropagation();
-    });
+    }).Forget();
     InputElement()->EnableClass(InputCheckedUssClassName, Value());
     UpdateStateLabel();
 }
