@@ -88,20 +88,17 @@ std::vector<std::string> ClawController::CheckLayout() const {
 }
 
 void ClawController::OnEnable() {
-    if (_inputController) _touchEndId = _inputController->OnTouchEnd.Add([this] { OnTouchEnd(); });
+    if (_inputController) _touchEndSubscription = _inputController->OnTouchEnd.Add([this] { OnTouchEnd(); });
     if (_runtimeData) {
-        _clawSizeId = _runtimeData->OnClawSizeChanged.Add([this] { OnClawSizeChanged(); });
-        _tentacleCountId = _runtimeData->OnTentacleCountChanged.Add([this] { OnTentacleCountChanged(); });
+        _clawSizeSubscription = _runtimeData->OnClawSizeChanged.Add([this] { OnClawSizeChanged(); });
+        _tentacleCountSubscription = _runtimeData->OnTentacleCountChanged.Add([this] { OnTentacleCountChanged(); });
     }
 }
 
 void ClawController::OnDisable() {
-    if (_inputController) _inputController->OnTouchEnd.Remove(_touchEndId);
-    if (_runtimeData) {
-        _runtimeData->OnClawSizeChanged.Remove(_clawSizeId);
-        _runtimeData->OnTentacleCountChanged.Remove(_tentacleCountId);
-    }
-    _touchEndId = _clawSizeId = _tentacleCountId = 0;
+    _touchEndSubscription.Dispose();
+    _clawSizeSubscription.Dispose();
+    _tentacleCountSubscription.Dispose();
 }
 
 void ClawController::OnDestroy() {

@@ -109,9 +109,9 @@ private:
     Engine::TaskStatus _coolDownTaskStatus = Engine::TaskStatus::Pending;
     bool _followTarget = true;
     int _catchesDone = 0;
-    uint64_t _touchEndId = 0;
-    uint64_t _clawSizeId = 0;
-    uint64_t _tentacleCountId = 0;
+    Engine::Subscription _touchEndSubscription;
+    Engine::Subscription _clawSizeSubscription;
+    Engine::Subscription _tentacleCountSubscription;
     Engine::CancellationTokenSource _destroySource;
 };
 
