@@ -135,7 +135,7 @@ public:
         _stepHook = _app.AddHook(Engine::FramePhase::PhysicsWorld, [this] { Record(); }, -1000);
     }
     ~GameWorld() {
-        _app.RemoveHook(_stepHook);
+        _stepHook.Dispose();
         std::error_code ec;
         std::filesystem::remove_all(_dataDir, ec);
     }
@@ -186,7 +186,7 @@ private:
     std::vector<Engine::GameObject*> _items;
     std::vector<ClawStep> _steps;
     float _floorLeft = -2.85f;
-    Engine::Application::HookId _stepHook = 0;
+    Engine::Subscription _stepHook;
 };
 
 // The native side: the same floor and walls, the same 300 boxes, and a claw of the same bodies
