@@ -62,7 +62,7 @@ void GameplayUIMediator::GetDependancyComponents() {
             const Engine::UI::VisualElement* named = e.Target();
             while (named && named->Name().empty()) named = named->Parent();
             ENGINE_TRACE("ui_text", {{"element", named ? named->Name() : ""}, {"text", e.newValue}});
-        });
+        }).Forget();
 }
 
 Engine::UI::VisualElement* GameplayUIMediator::ViewRoot(const char* name) const {

@@ -102,7 +102,7 @@ void PerkView::CreatePerks(const std::vector<SO::PerkAction*>& perks) {
         VisualElement* verticalPtr = &vertical;
         vertical.RegisterCallback<Engine::UI::ClickEvent>([this, life, perk, verticalPtr](Engine::UI::ClickEvent&) {
             if (!life.expired()) OnPerkSelected(perk, verticalPtr);
-        });
+        }).Forget();
         _perksHolder->Add(card);
         _createdPerks.push_back(&vertical);
     }
