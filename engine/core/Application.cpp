@@ -293,7 +293,7 @@ void Application::ForEachLive(F&& call) {
 void Application::Wake(Component& c) {
     if (c._destroyed || !c._owner->ActiveInHierarchy()) return;
     Scene* scene = c.GetScene();
-    if (!scene || !scene->IsActivated()) return;
+    if (!scene || !scene->IsActivated() || scene->Failed()) return;
     if (!c._awoken) {
         c._awoken = true;
         AddToLive(c);

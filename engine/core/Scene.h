@@ -19,6 +19,13 @@ public:
     const std::string& Name() const { return _name; }
     bool IsActivated() const { return _activated; }
     bool IsPersistent() const { return _persistent; }
+    // A scene whose setup failed (its scope could not be built): nothing more of it wakes, and
+    // its load fails with the first message and unloads it.
+    void Fail(std::string message) {
+        if (_failure.empty()) _failure = message.empty() ? "the scene failed" : std::move(message);
+    }
+    bool Failed() const { return !_failure.empty(); }
+    const std::string& Failure() const { return _failure; }
 
     GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
     std::vector<GameObject*> RootObjects() const;
@@ -55,6 +62,7 @@ private:
     size_t _objectCount = 0;
     bool _activated = false;
     bool _persistent = false;
+    std::string _failure;
 };
 
 }  // namespace Engine

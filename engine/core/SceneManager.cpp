@@ -91,6 +91,20 @@ void SceneManager::ProcessPendingLoads() {
         _active = loaded;
         for (auto& old : previous) Unload(std::move(old));
         _app.ActivateScene(*loaded);
+        if (loaded->Failed()) {
+            // Nothing of it may go on running: what woke before the failure goes with the scene,
+            // and an empty scene takes its place so objects made afterwards have a home.
+            std::string failure = loaded->Failure();
+            auto failed = std::move(_scenes.back());
+            _scenes.clear();
+            auto empty = std::make_unique<Scene>(p.key);
+            empty->_activated = true;
+            _active = empty.get();
+            _scenes.push_back(std::move(empty));
+            Unload(std::move(failed));
+            p.op->Complete(nullptr, failure);
+            continue;
+        }
         sceneActivated.Invoke(*loaded);
         p.op->Complete(loaded, "");
     }

@@ -15,7 +15,15 @@ LifetimeScope::~LifetimeScope() {
 
 std::string LifetimeScope::ScopeName() const { return gameObject().Name(); }
 
-void LifetimeScope::Awake() { Build(); }
+void LifetimeScope::Awake() {
+    try {
+        Build();
+    } catch (const std::exception& e) {
+        // The scene's components were written against this scope: none of them may run without it.
+        if (Scene* scene = GetScene()) scene->Fail("scope '" + ScopeName() + "' failed to build: " + e.what());
+        throw;
+    }
+}
 
 LifetimeScope* LifetimeScope::FindParent() {
     if (_isRoot) return nullptr;

@@ -17,6 +17,9 @@ namespace Engine {
 // SetRoot(true) (before its creation step); once built, it survives scene loads and Root()
 // reaches it. A scope with neither parent nor root is built on its own.
 //
+// A scope that fails to build fails its scene: no other component of it wakes, and the scene's
+// load fails with the scope's message.
+//
 // The container is disposed when the scope is destroyed; when its scene unloads, only after
 // every object of the scene is gone, so components can still use their services while they
 // are destroyed.

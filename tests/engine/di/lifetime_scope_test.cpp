@@ -174,7 +174,11 @@ TEST_F(LifetimeScopeTest, MissingSceneComponentFailsTheBuildNamingTypeAndScope) 
         s.CreateObject("BrokenScope")->AddComponent<BrokenScope>();
     });
     Load("Startup");
-    Load("Broken");
+    auto op = app.Scenes().LoadScene("Broken", SceneSource::BuiltIn);
+    app.RunFrames(2);
+    EXPECT_FALSE(op->Succeeded());
+    EXPECT_NE(op->Error().find("No '(anonymous namespace)::Probe' in scene 'Broken' for scope 'BrokenScope'"),
+              std::string::npos);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "No '(anonymous namespace)::Probe' in scene 'Broken' for scope 'BrokenScope'"));
 }
 

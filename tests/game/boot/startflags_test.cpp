@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "BootFixture.h"
+#include "Scripts/GamePlay/Controllers/WaveController.h"
 #include "Scripts/GamePlay/SO/GameDatabase.h"
 
 namespace {
@@ -43,6 +44,19 @@ TEST_F(StartFlags, ALevelSceneThatCannotLoadIsABootFailure) {
     EXPECT_TRUE(startup->Succeeded()) << startup->Error();
     EXPECT_NE(BootFailure(app).find("Gameplay.json"), std::string::npos) << BootFailure(app);
     EXPECT_NE(app.Scenes().ActiveScene().Name(), "Gameplay");
+}
+
+// The level's scope cannot make its player: nothing of the level may go on running without it.
+TEST_F(StartFlags, ALevelWhoseScopeFailsToBuildLeavesNothingRunningAndNamesTheTemplate) {
+    const std::filesystem::path content = dataDir / "content";
+    std::filesystem::copy(Engine::ContentService::DefaultContentRoot(), content, std::filesystem::copy_options::recursive);
+    std::ofstream(content / "templates" / "characters" / "Player.json", std::ios::trunc) << "{";
+    auto startup = Start(0, content);
+    for (int i = 0; i < 60 && BootFailure(app).empty(); ++i) app.Step();
+    EXPECT_NE(BootFailure(app).find("Player.json"), std::string::npos) << BootFailure(app);
+    app.RunFrames(30);
+    EXPECT_EQ(app.Scenes().ActiveScene().ObjectCount(), 0u);
+    EXPECT_EQ(app.Scenes().ActiveScene().FindComponent<Gameplay::Controllers::WaveController>(), nullptr);
 }
 
 TEST_F(StartFlags, AnAuthoredLevelBootsWithoutAFailure) {
