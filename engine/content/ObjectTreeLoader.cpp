@@ -48,6 +48,8 @@ bool IsNodeKey(const std::string& key) {
 
 class TreeBuild : public ObjectResolver {
 public:
+    static constexpr int kMaxDepth = 256;
+
     TreeBuild(const std::string& file, Scene& scene, const RecordResolver* records)
         : _file(file), _scene(scene), _records(records) {}
 
@@ -68,9 +70,13 @@ public:
     }
 
     GameObject* CreateNode(const Json& node, GameObject* parent, bool isRoot, const std::string& parentPath,
-                           size_t index) {
+                           size_t index, int depth = 1) {
         std::string fallback = isRoot ? "#" + std::to_string(index) : parentPath + "/#" + std::to_string(index);
         if (!node.is_object()) throw LoadError(_file, ObjectSubject(fallback), "", "an object must be a JSON object");
+        // Trees are built and destroyed recursively: a bound keeps an authored one off the stack's end.
+        if (depth > kMaxDepth)
+            throw LoadError(_file, ObjectSubject(fallback), "children",
+                            "objects nest deeper than " + std::to_string(kMaxDepth) + " levels");
         std::string name = "GameObject";
         if (auto it = node.find("name"); it != node.end()) {
             if (!it->is_string())
@@ -113,7 +119,7 @@ public:
         }
         if (auto it = node.find("children"); it != node.end()) {
             if (!it->is_array()) throw LoadError(_file, subject, "children", "expected a list, got " + JsonTypeName(*it));
-            for (size_t i = 0; i < it->size(); ++i) CreateNode((*it)[i], object, false, path, i);
+            for (size_t i = 0; i < it->size(); ++i) CreateNode((*it)[i], object, false, path, i, depth + 1);
         }
         return object;
     }

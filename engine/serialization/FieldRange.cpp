@@ -8,7 +8,12 @@
 
 namespace Engine {
 
-void CheckFieldRange(const Json& json, const FieldRange& range, ReadState& state) {
+namespace {
+// A ranged field holds a number, or numbers a level or two down (a vector, a list of points);
+// anything nested deeper is not of its type, and the field's reader says so.
+constexpr int kMaxRangeDepth = 4;
+
+void Check(const Json& json, const FieldRange& range, ReadState& state, int depth) {
     if (json.is_number()) {
         const double value = json.get<double>();
         if (!std::isfinite(value) || value < range.min || value > range.max)
@@ -16,17 +21,21 @@ void CheckFieldRange(const Json& json, const FieldRange& range, ReadState& state
                        Json(range.max).dump());
         return;
     }
+    if (depth >= kMaxRangeDepth) return;
     if (json.is_object()) {
         for (auto it = json.begin(); it != json.end(); ++it) {
             ReadState::Scope scope(state, std::string_view(it.key()));
-            CheckFieldRange(*it, range, state);
+            Check(*it, range, state, depth + 1);
         }
     } else if (json.is_array()) {
         for (size_t i = 0; i < json.size(); ++i) {
             ReadState::Scope scope(state, i);
-            CheckFieldRange(json[i], range, state);
+            Check(json[i], range, state, depth + 1);
         }
     }
 }
+}  // namespace
+
+void CheckFieldRange(const Json& json, const FieldRange& range, ReadState& state) { Check(json, range, state, 0); }
 
 }  // namespace Engine

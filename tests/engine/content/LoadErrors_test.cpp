@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "animation/AnimationClipLibrary.h"
 #include "content/ContentService.h"
@@ -71,7 +73,29 @@ TEST(LoadErrors, EveryJsonFailureOfEveryContentFileNamesTheFileAndTheField) {
         {kClip, R"({"clips": [{"name": "a", "length": 1, "curves": [{"property": "rotation", "keys": [[0, 1e300]]}]}]})",
          "clips[0].curves[0].keys[0][1]"},
     };
-    for (const Case& c : cases) {
+    // Nesting without end: refused with the file named, never taken down the stack.
+    std::string deepTree = R"({"name": "A")";
+    std::string deepPoints = "0";
+    for (int i = 0; i < 100000; ++i) {
+        deepTree += R"(, "children": [{"name": "A")";
+        deepPoints = "[" + deepPoints;
+    }
+    for (int i = 0; i < 100000; ++i) deepTree += "}]";
+    deepTree += "}";
+    for (int i = 0; i < 100000; ++i) deepPoints += "]";
+    const std::string deepCollider =
+        R"({"name": "A", "components": [{"type": "PolygonCollider2D", "fields": {"points": )" + deepPoints + "}}]}";
+    const std::string deepScene = R"({"objects": [)" + deepTree + "]}";
+    struct Deep {
+        const Kind& kind;
+        const std::string& text;
+        const char* field;
+    };
+    const Deep deep[] = {{kTemplate, deepTree, "children"}, {kScene, deepScene, "children"},
+                         {kTemplate, deepCollider, "points[0]"}};
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    for (const Deep& d : deep) all.push_back({d.kind, d.text.c_str(), d.field});
+    for (const Case& c : all) {
         TestFiles::TempDir root;
         TestFiles::Write(root / c.kind.file, c.text);
         Application app;
