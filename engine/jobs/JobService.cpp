@@ -80,6 +80,9 @@ void JobQueue::Deliver(int64_t round, bool waitForWork) {
     for (auto& job : due) {
         if (_closed) break;
         job->_delivered = true;
+        // What the work captured goes now, on the frame thread: a capture that holds the job's
+        // own handle would otherwise keep both alive for good.
+        job->_work = nullptr;
         if (job->_completion) {
             auto completion = std::move(job->_completion);
             completion();
@@ -104,6 +107,7 @@ void JobQueue::Close() {
     _threads.clear();
     for (auto& job : _undelivered) {
         job->_dropped = !job->_finished;
+        job->_work = nullptr;
         job->_completion = nullptr;
         job->_whenDone.reset();
     }
