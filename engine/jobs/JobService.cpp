@@ -52,6 +52,8 @@ void JobQueue::Loop() {
         } catch (...) {
             Log::Error("a job of the queue \"" + _name + "\" failed");
         }
+        // What the work holds goes with it: it may hold what holds this job.
+        job->_work = nullptr;
         lock.lock();
         job->_finished = true;
         std::erase(_running, job);
