@@ -4,6 +4,7 @@
 
 #include "BootFixture.h"
 #include "Quoril/DataSave/GameData.h"
+#include "serialization/Json.h"
 #include "Scripts/GamePlay/GameStates/GameplayState.h"
 #include "Scripts/GamePlay/GameStates/MainMenuState.h"
 #include "Scripts/GamePlay/Messages/GameFailMessage.h"
@@ -44,7 +45,11 @@ TEST_F(Boot, FirstStartWritesTheSaveFromTheAuthoredValuesAndOpensTheMainMenu) {
     auto& data = Root().Resolve<GameData>();
     auto authored = app.GetService<Engine::ContentService>().Records().Get<GameData>("GameData");
     EXPECT_EQ(&data, authored.get()) << "the root registers the authored record itself";
-    EXPECT_EQ(ReadAll(SaveFile()), Engine::JsonSerializer::WriteText(data));
+    // Opening on the highest open level asks the save about every level, which lists them in
+    // memory; the file still holds the authored values.
+    Engine::Json expected = Engine::ParseJson(Engine::JsonSerializer::WriteText(data));
+    expected["<PlayerProgressData>k__BackingField"]["LevelInfos"] = Engine::Json::array();
+    EXPECT_EQ(Engine::ParseJson(ReadAll(SaveFile())), expected);
     EXPECT_EQ(app.TargetFrameRate(), 60);
     EXPECT_EQ(app.VSyncCount(), 0);
     EXPECT_EQ(damageWhenMenuActivated, 1.f) << "run stats are seeded before the main menu is built";

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Quoril/DataSave/GameData.h"
+#include "Quoril/DataSave/PlayerProgressData.h"
+#include "Quoril/DataSave/SettingsData.h"
+#include "Quoril/DataSave/TutorialData.h"
+#include "Quoril/UI/Components/SlideToggle.h"
+#include "Scripts/GamePlay/Controllers/TutorialController.h"
+#include "Scripts/GamePlay/SceneLoad/SceneLoader.h"
+#include "Scripts/GamePlay/UI/MainMenuUIMediator.h"
+#include "Scripts/GamePlay/UI/MainMenuView/HomeView.h"
+#include "Scripts/GamePlay/UI/MainMenuView/MainPopUpView.h"
+#include "Scripts/GamePlay/UI/MainMenuView/MenuBarController.h"
+#include "Scripts/GamePlay/UI/MainMenuView/OptionBarView.h"
+#include "Scripts/GamePlay/UI/MainMenuView/SettingsView.h"
+#include "game/boot/BootFixture.h"
+#include "haptics/Haptics.h"
+#include "ui/Button.h"
+#include "ui/InlineStyle.h"
+#include "ui/Label.h"
+
+using Engine::HapticPreset;
+using Engine::UI::Display;
+using Engine::UI::PickingMode;
+using Engine::UI::Visibility;
+using Gameplay::UI::MainMenuUIMediator;
+using Gameplay::UI::MainMenuViews::MenuBarController;
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool Displayed(const Engine::UI::VisualElement* e) {
+    auto display = e->Style().GetDisplay();
+    return !display || *display == Display::Flex;
+}
+
+// As the last style pass resolved it.
+bool Visible(const Engine::UI::VisualElement* e) { return e->ResolvedStyle().visibility() == Visibility::Visible; }
+
+}  // namespace
+
+// The game booted headless into its main menu on real content, with its own data folder.
+class MenuFixture : public BootFixture {
+protected:
+    // A save file written before the boot reads it; sections are JSON objects or empty.
+    void SeedSave(const std::string& progress, const std::string& extra = "") {
+        std::filesystem::create_directories(SaveFile().parent_path());
+        std::ofstream(SaveFile()) << "{\"<PlayerProgressData>k__BackingField\":" << progress << extra << "}";
+    }
+    // Taps reach the menu once the settings page's build-time hide has ended.
+    void OpenMenu(bool waitForHide = true) {
+        Engine::Haptics::Get().SetBackend(std::make_unique<Engine::RecordingHapticsBackend>());
+        StartGame();
+        ASSERT_TRUE(RunUntilScene("MainMenu"));
+        FindMenu();
+        if (waitForHide) Frames(20);
+    }
+    void FindMenu() {
+        menu = app.Scenes().ActiveScene().FindComponent<MainMenuUIMediator>();
+        ASSERT_TRUE(menu);
+    }
+    Engine::RecordingHapticsBackend& Haptics() { return *Engine::Haptics::Get().Recording(); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            Quoril::DataSave::SaveFileWriter::Instance().WaitIdle();
+            app.Step();
+        }
+    }
+    // Down and up over the element's centre, as a finger gives it.
+    void Tap(Engine::UI::VisualElement& element) {
+        Engine::UI::Panel* panel = element.GetPanel();
+        ASSERT_TRUE(panel);
+        const Engine::RectF b = element.WorldBound();
+        const Engine::Vector2 at = panel->PanelToScreen({b.x + b.w / 2.f, b.y + b.h / 2.f});
+        auto& input = app.GetService<Engine::InputSystem>();
+        input.InjectPointerDown(at);
+        app.Step();
+        input.InjectPointerUp(at);
+        app.Step();
+    }
+    void SaveNow() {
+        auto save = Root().Resolve<Quoril::DataSave::GameData>().Save();
+        RunUntilDone(save);
+    }
+    void BackToMenu() {
+        auto load = Root().Resolve<GamePlay::SceneLoader>().LoadRemotableSceneAsync("MainMenu");
+        RunUntilDone(load);
+        ASSERT_TRUE(RunUntilScene("MainMenu"));
+        FindMenu();
+        Frames(20);
+    }
+
+    MainMenuUIMediator* menu = nullptr;
+};
+
+// Two of five levels open: the menu opens on the higher one; the pages past it are locked and
+// the one after the last level is "New", which adds no level to the save.
+TEST_F(MenuFixture, TheLevelSelectPagesThroughOpenLockedAndNewPages) {
+    SeedSave(R"({"Level":0,"LevelInfos":[{"Level":0,"IsOpen":true},{"Level":1,"IsOpen":true}]})");
+    OpenMenu();
+    auto* home = menu->HomeView();
+    ASSERT_EQ(home->MapCount(), 5);
+    struct Page {
+        int page;
+        const char* level;
+        const char* name;
+        const char* mapClass;
+        bool open, back, next;
+    };
+    auto expectPage = [&](const Page& p) {
+        SCOPED_TRACE(p.page);
+        Frames(1);
+        EXPECT_EQ(home->CurrentPage(), p.page);
+        EXPECT_EQ(home->LevelLabel()->Text(), p.level);
+        EXPECT_EQ(home->LevelNameLabel()->Text(), p.name);
+        EXPECT_TRUE(home->Map()->HasClass(p.mapClass));
+        int mapClasses = home->Map()->HasClass("map--not") ? 1 : 0;
+        for (int i = 0; i < 5; ++i) mapClasses += home->Map()->HasClass("map--" + std::to_string(i)) ? 1 : 0;
+        EXPECT_EQ(mapClasses, 1);
+        EXPECT_EQ(home->PlayButton()->EnabledSelf(), p.open);
+        EXPECT_EQ(home->PlayButton()->GetPickingMode(), p.open ? PickingMode::Position : PickingMode::Ignore);
+        EXPECT_EQ(Displayed(home->LockIcon()), !p.open);
+        EXPECT_EQ(Visible(home->BackButton()), p.back);
+        EXPECT_EQ(Visible(home->NextButton()), p.next);
+    };
+    EXPECT_FALSE(home->IsHidden());
+    expectPage({1, "2", "Coral Reef", "map--1", true, true, true});
+    Tap(*home->NextButton());
+    expectPage({2, "3", "Kelp Forest", "map--2", false, true, true});
+    for (int i = 0; i < 3; ++i) home->OnNext();
+    expectPage({5, "6", "New", "map--not", false, true, false});
+    home->OnNext();
+    EXPECT_EQ(home->CurrentPage(), 5) << "nothing lies past the New page";
+    for (const auto& info : Root().Resolve<Quoril::DataSave::PlayerProgressData>().LevelInfos)
+        EXPECT_LT(info.Level, 5) << "the New page is no level of the save";
+    for (int i = 0; i < 6; ++i) home->OnBack();
+    expectPage({0, "1", "Sunny Shore", "map--0", true, false, true});
+}
+
+TEST_F(MenuFixture, AFreshSaveOpensOnThePlayableFirstLevel) {
+    OpenMenu();
+    auto* home = menu->HomeView();
+    EXPECT_EQ(home->CurrentPage(), 0);
+    EXPECT_TRUE(home->PlayButton()->EnabledSelf());
+    EXPECT_FALSE(Displayed(home->LockIcon()));
+}
+
+// From the first tap on Play nothing starts a second save or load: not a second tap, not an
+// arrow or the home tab turning the button back on.
+TEST_F(MenuFixture, PlaySavesTheChosenLevelOnceAndLoadsTheLevelOnce) {
+    SeedSave(R"({"Level":0,"LevelInfos":[{"Level":0,"IsOpen":true},{"Level":1,"IsOpen":true}]})");
+    OpenMenu();
+    auto* home = menu->HomeView();
+    home->OnBack();
+    Haptics().Clear();
+    Tap(*home->PlayButton());
+    EXPECT_TRUE(home->IsLoading());
+    home->OnPlay();
+    home->OnNext();
+    home->OnBack();
+    EXPECT_FALSE(home->PlayButton()->EnabledSelf()) << "the arrows keep the button off while loading";
+    home->OnPlay();
+    EXPECT_EQ(Haptics().Count(HapticPreset::HeavyImpact), 1u);
+    ASSERT_TRUE(RunUntilScene("Gameplay"));
+    Engine::Scene* level = &app.Scenes().ActiveScene();
+    Frames(90);
+    EXPECT_EQ(&app.Scenes().ActiveScene(), level) << "one load only";
+    EXPECT_EQ(Root().Resolve<Quoril::DataSave::PlayerProgressData>().Level, 0);
+    EXPECT_NE(ReadFile(SaveFile()).find("\"Level\":0"), std::string::npos);
+}
+
+// The third tab does nothing; the other two move the active class and play the selection
+// preset, which also plays once when the menu opens.
+TEST_F(MenuFixture, TheTabBarMarksOneActiveTabAndSwitchesScreens) {
+    OpenMenu();
+    MenuBarController* bar = menu->MenuBar();
+    auto active = [&] {
+        std::string which;
+        if (bar->HomeButton()->HasClass(MenuBarController::ActiveBtnClass)) which += "home ";
+        if (bar->UpgradeButton()->HasClass(MenuBarController::ActiveBtnClass)) which += "upgrade ";
+        if (bar->ShopButton()->HasClass(MenuBarController::ActiveBtnClass)) which += "third ";
+        return which;
+    };
+    EXPECT_EQ(Haptics().Count(HapticPreset::Selection), 1u);
+    EXPECT_EQ(active(), "home ");
+    EXPECT_EQ(bar->UpgradeButton()->Name(), "menu__shop-button");
+    EXPECT_FALSE(menu->HomeView()->IsHidden());
+    EXPECT_TRUE(menu->UpgradeView()->IsHidden());
+    EXPECT_TRUE(menu->PopUpView()->IsHidden());
+
+    Tap(*bar->ShopButton());
+    EXPECT_EQ(active(), "home ");
+    EXPECT_EQ(Haptics().Count(HapticPreset::Selection), 1u) << "the third tab does nothing";
+
+    Tap(*bar->UpgradeButton());
+    EXPECT_EQ(active(), "upgrade ");
+    EXPECT_TRUE(menu->HomeView()->IsHidden());
+    EXPECT_FALSE(menu->UpgradeView()->IsHidden());
+    Tap(*bar->HomeButton());
+    EXPECT_EQ(active(), "home ");
+    EXPECT_FALSE(menu->HomeView()->IsHidden());
+    EXPECT_TRUE(menu->UpgradeView()->IsHidden());
+    EXPECT_EQ(Haptics().Count(HapticPreset::Selection), 3u);
+}
+
+// The switches start from the save (a change from the document's value is felt like a tap);
+// taps write the flags, which the next save stores; switching vibration off is silent.
+TEST_F(MenuFixture, TheSettingsSwitchesFollowTheSaveAndAreWrittenToIt) {
+    SeedSave(R"({"Level":0,"LevelInfos":[]})",
+             R"(,"<SettingsData>k__BackingField":{"IsCloseVibration":false,"IsCloseSound":true},)"
+             R"("<PlayerResourceData>k__BackingField":{"CoinCount":1500.7})");
+    OpenMenu();
+    auto* settings = menu->SettingsView();
+    auto& data = Root().Resolve<Quoril::DataSave::SettingsData>();
+    EXPECT_TRUE(settings->VibrationToggle()->IsOn());
+    EXPECT_FALSE(settings->SoundToggle()->IsOn());
+    EXPECT_EQ(Haptics().Count(HapticPreset::SoftImpact), 1u) << "the sound switch moved from the document's value";
+    EXPECT_TRUE(data.IsCloseSound);
+    EXPECT_EQ(menu->OptionBarView()->CoinLabel()->Text(), "1.5k");
+
+    EXPECT_TRUE(settings->IsHidden());
+    Tap(*menu->OptionBarView()->SettingsButton());
+    Frames(30);
+    EXPECT_FALSE(settings->IsHidden());
+    Haptics().Clear();
+    Tap(*settings->VibrationToggle());
+    EXPECT_TRUE(data.IsCloseVibration);
+    EXPECT_EQ(Haptics().Count(HapticPreset::SoftImpact), 0u);
+    Tap(*settings->SoundToggle());
+    EXPECT_FALSE(data.IsCloseSound);
+    Tap(*settings->VibrationToggle());
+    EXPECT_FALSE(data.IsCloseVibration);
+    EXPECT_EQ(Haptics().Count(HapticPreset::SoftImpact), 1u);
+    Tap(*settings->VibrationToggle());
+    Tap(*settings->CloseButton());
+    Frames(30);
+    EXPECT_TRUE(settings->IsHidden());
+    EXPECT_EQ(ReadFile(SaveFile()).find("\"IsCloseVibration\":true"), std::string::npos) << "the page never saves";
+
+    SaveNow();
+    const std::string saved = ReadFile(SaveFile());
+    EXPECT_NE(saved.find("\"IsCloseVibration\":true,\"IsCloseSound\":false"), std::string::npos) << saved;
+}
+
+// Step one points at Play, step two at the upgrade tab on a later visit; a completion before
+// the pulse began leaves none running; a finished tutorial never shows again.
+TEST_F(MenuFixture, TheTutorialPointsAtPlayThenAtTheUpgradeTabAndThenNeverAgain) {
+    OpenMenu(false);
+    auto& tutorial = Root().Resolve<Gameplay::TutorialController>();
+    auto& data = Root().Resolve<Quoril::DataSave::TutorialData>();
+    auto* highlight = menu->RootElement()->Q("TutorialBackground");
+    EXPECT_TRUE(Displayed(highlight));
+    auto notCurrent = tutorial.TutorialTypeCompleted(Gameplay::TutorialType::UpgradeBarBtn);
+    EXPECT_TRUE(notCurrent.IsDone());
+    EXPECT_EQ(tutorial.CurrentIndex(), 0) << "not the current step";
+    menu->HomeView()->OnPlay();
+    EXPECT_FALSE(Displayed(highlight));
+    EXPECT_EQ(data.Section, 1);
+    EXPECT_FALSE(data.IsCompleted);
+    ASSERT_TRUE(RunUntilScene("Gameplay"));
+    EXPECT_FALSE(tutorial.IsPulsing()) << "completed within the pulse's first 0.2 s";
+    EXPECT_NE(ReadFile(SaveFile()).find("\"IsCompleted\":false,\"Section\":1"), std::string::npos);
+
+    BackToMenu();
+    highlight = menu->RootElement()->Q("TutorialBackground");
+    EXPECT_TRUE(Displayed(highlight));
+    Frames(30);
+    EXPECT_TRUE(tutorial.IsPulsing());
+    Tap(*menu->MenuBar()->UpgradeButton());
+    EXPECT_FALSE(tutorial.IsPulsing());
+    EXPECT_TRUE(data.IsCompleted);
+    Frames(3);
+    EXPECT_NE(ReadFile(SaveFile()).find("\"IsCompleted\":true,\"Section\":2"), std::string::npos);
+
+    BackToMenu();
+    Frames(30);
+    EXPECT_EQ(menu->RootElement()->Q("TutorialBackground")->ResolvedStyle().display(), Display::None);
+    EXPECT_FALSE(tutorial.IsPulsing());
+}
