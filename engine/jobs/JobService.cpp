@@ -82,9 +82,6 @@ void JobQueue::Deliver(int64_t round, bool waitForWork) {
     for (auto& job : due) {
         if (_closed) break;
         job->_delivered = true;
-        // What the work captured goes now, on the frame thread: a capture that holds the job's
-        // own handle would otherwise keep both alive for good.
-        job->_work = nullptr;
         if (job->_completion) {
             auto completion = std::move(job->_completion);
             completion();
