@@ -34,6 +34,8 @@
 #include "physics/Rigidbody2D.h"
 #include "physics/SliderJoint2D.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -61,19 +63,7 @@ Engine::Vector2 Place(int i) {
 }
 int KindOf(int i) { return static_cast<int>((static_cast<unsigned>(i) * 2654435761u >> 7) % kTemplateCount); }
 
-struct FrameStats {
-    std::vector<double> us;
-    double Percentile(double p) const {
-        std::vector<double> s = us;
-        std::sort(s.begin(), s.end());
-        return s.empty() ? 0.0 : s[std::min(s.size() - 1, static_cast<size_t>(p * static_cast<double>(s.size())))];
-    }
-    double Mean() const {
-        double t = 0.0;
-        for (double v : us) t += v;
-        return us.empty() ? 0.0 : t / static_cast<double>(us.size());
-    }
-};
+using bench::FrameStats;
 
 // What the game's claw did in one physics step, for the native claw to do the same.
 struct ClawStep {
@@ -237,13 +227,7 @@ public:
         while (_accumulated >= kStep - 1e-6f) {
             _accumulated -= kStep;
             Drive();
-            // The game's rule for sweeping: only items that move more than half their thickness.
-            for (b2Body* body : _items) {
-                if (!body->IsAwake()) continue;
-                const float speed = body->GetLinearVelocity().Length() + std::fabs(body->GetAngularVelocity()) * 0.57f;
-                const bool fast = speed * kStep > 0.5f * 0.8f;
-                if (body->IsBullet() != fast) body->SetBullet(fast);
-            }
+            bench::SweepFastItems(_items, kStep);
             _world.Step(kStep, 8, 3);
         }
     }

@@ -31,6 +31,8 @@
 #include "physics/PhysicsWorld.h"
 #include "physics/Rigidbody2D.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -54,19 +56,7 @@ Engine::Vector2 Place(int i) {
 }
 int KindOf(int i) { return static_cast<int>((static_cast<unsigned>(i) * 2654435761u >> 7) % kTemplateCount); }
 
-struct FrameStats {
-    std::vector<double> us;
-    double Percentile(double p) {
-        std::vector<double> s = us;
-        std::sort(s.begin(), s.end());
-        return s.empty() ? 0.0 : s[std::min(s.size() - 1, static_cast<size_t>(p * static_cast<double>(s.size())))];
-    }
-    double Mean() const {
-        double t = 0.0;
-        for (double v : us) t += v;
-        return us.empty() ? 0.0 : t / static_cast<double>(us.size());
-    }
-};
+using bench::FrameStats;
 
 class LevelScope : public Engine::LifetimeScope {
 public:
@@ -187,12 +177,7 @@ public:
         _accumulated += kFrame;
         while (_accumulated >= kStep) {
             _accumulated -= kStep;
-            for (b2Body* body : _bodies) {
-                if (!body->IsAwake()) continue;
-                const float speed = body->GetLinearVelocity().Length() + std::fabs(body->GetAngularVelocity()) * 0.57f;
-                const bool fast = speed * kStep > 0.5f * 0.8f;
-                if (body->IsBullet() != fast) body->SetBullet(fast);
-            }
+            bench::SweepFastItems(_bodies, kStep);
             _world.Step(kStep, 8, 3);
         }
     }

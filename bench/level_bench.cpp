@@ -20,6 +20,8 @@
 #include "input/InputSystem.h"
 #include "ui/Panel.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
 constexpr int kLevels = 5;
@@ -103,12 +105,7 @@ LevelRun PlayLevel(int level) {
     return run;
 }
 
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t i = std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())));
-    return values[i];
-}
+using bench::Percentile;
 
 void BM_WholeLevelHeadless(benchmark::State& state) {
     Engine::Log::SetMinimumLevel(Engine::LogLevel::Error);

@@ -27,15 +27,13 @@
 #include "ui/UIDocument.h"
 #include "ui/UIService.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0.0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())))];
-}
+using bench::Percentile;
 
 // Level 0 booted headless, with three perk cards popped in (the game paused behind them).
 struct OpenPerkScreen {

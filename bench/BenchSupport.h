@@ -1,0 +1,39 @@
+#pragma once
+// What the benchmarks share: frame-time statistics, and the game's rule for sweeping fast items
+// applied to a world built straight on the native engine.
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace bench {
+
+inline double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())))];
+}
+
+struct FrameStats {
+    std::vector<double> us;
+    double Percentile(double p) const { return bench::Percentile(us, p); }
+    double Mean() const {
+        double t = 0.0;
+        for (double v : us) t += v;
+        return us.empty() ? 0.0 : t / static_cast<double>(us.size());
+    }
+};
+
+// The game sweeps an item only in steps where it moves more than half its thickness (0.8 units
+// across, 0.57 from its centre to a corner); the native twins do the same so that both pay alike.
+inline void SweepFastItems(const std::vector<b2Body*>& items, float step) {
+    for (b2Body* body : items) {
+        if (!body->IsAwake()) continue;
+        const float speed = body->GetLinearVelocity().Length() + std::fabs(body->GetAngularVelocity()) * 0.57f;
+        const bool fast = speed * step > 0.5f * 0.8f;
+        if (body->IsBullet() != fast) body->SetBullet(fast);
+    }
+}
+
+}  // namespace bench
