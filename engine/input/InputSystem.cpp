@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 #include <SDL.h>
 #include "serialization/Json.h"
@@ -172,7 +173,9 @@ void InputSystem::Down(Vector2 position) {
     }
     _position = position;
     _pressed = true;
+    _claimed = false;
     pointerDown.Invoke(PointerEvent{PointerEvent::Type::Down, position, {}, true});
+    if (_claimed) return;
     FeedControl(InputControls::PointerPosition, _position);
     FeedControl(InputControls::PointerPress, {1.f, 0.f});
 }
@@ -182,6 +185,7 @@ void InputSystem::Move(Vector2 position) {
     if (delta.x == 0.f && delta.y == 0.f) return;
     _position = position;
     pointerMove.Invoke(PointerEvent{PointerEvent::Type::Move, position, delta, _pressed});
+    if (_claimed) return;
     FeedControl(InputControls::PointerPosition, _position);
     if (_pressed) {
         _delta = delta;
@@ -195,6 +199,7 @@ void InputSystem::Up(Vector2 position) {
     Move(position);
     _pressed = false;
     pointerUp.Invoke(PointerEvent{PointerEvent::Type::Up, position, {}, false});
+    if (std::exchange(_claimed, false)) return;
     FeedControl(InputControls::PointerPress, {0.f, 0.f});
 }
 

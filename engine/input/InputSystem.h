@@ -54,6 +54,11 @@ public:
     OwnedEvent<const PointerEvent&> pointerDown;
     OwnedEvent<const PointerEvent&> pointerMove;
     OwnedEvent<const PointerEvent&> pointerUp;
+    // Called by a pointerDown listener that takes the press (the UI, over one of its elements):
+    // the actions see nothing of it, neither the press nor its drag, until the pointer is up, so a
+    // tap on a button never reaches the game under it.
+    void ClaimPointer() { _claimed = _pressed; }
+    bool IsPointerClaimed() const { return _claimed; }
 
     // Queued and applied in order in the next Input phase. Positions in screen pixels, y up.
     void InjectPointerDown(Vector2 position);
@@ -102,6 +107,7 @@ private:
     Vector2 _position;
     Vector2 _delta;
     bool _pressed = false;
+    bool _claimed = false;
     bool _movedThisFrame = false;
     int64_t _finger = -1;
     std::vector<Queued> _injected;

@@ -16,7 +16,9 @@ UIService::UIService(Application& app)
     _hook = app.AddHook(FramePhase::UI, [this] { Tick(_app.Time().unscaledDeltaTime); });
     // Made before this service, the input system outlives it.
     _input = &app.GetService<InputSystem>();
-    _downListener = _input->pointerDown.Add([this](const PointerEvent& e) { DispatchPointerDown(e.position); });
+    _downListener = _input->pointerDown.Add([this](const PointerEvent& e) {
+        if (DispatchPointerDown(e.position)) _input->ClaimPointer();
+    });
     _moveListener = _input->pointerMove.Add([this](const PointerEvent& e) { DispatchPointerMove(e.position); });
     _upListener = _input->pointerUp.Add([this](const PointerEvent& e) { DispatchPointerUp(e.position); });
     // The render service may go first at shutdown: let go of it before services are destroyed.

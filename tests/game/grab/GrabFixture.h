@@ -13,7 +13,9 @@
 #include "Scripts/GamePlay/Controllers/InputController.h"
 #include "Scripts/GamePlay/Models/PlayerRuntimeData.h"
 #include "Scripts/GamePlay/UI/InGameView/ICooldownView.h"
+#include "Scripts/GamePlay/UI/GameplayUIMediator.h"
 #include "Scripts/GamePlay/UI/InGameView/ISwipeView.h"
+#include "Scripts/GamePlay/UI/InGameView/PerkView.h"
 #include "serialization/Json.h"
 #include "serialization/TraceLog.h"
 #include "core/Transform.h"
@@ -94,6 +96,10 @@ protected:
         input = scene->FindComponent<Gameplay::Controllers::InputController>();
         ASSERT_TRUE(input);
         ASSERT_TRUE(input->TouchTarget());
+        // The perk screen fades out over the level's first frames and takes the finger until it
+        // has gone, as any screen on top does.
+        if (auto* ui = scene->FindComponent<Gameplay::UI::GameplayUIMediator>())
+            for (int i = 0; i < 60 && !ui->PerkView()->IsHidden(); ++i) app.Step();
     }
     Engine::InputSystem& Pointer() { return app.GetService<Engine::InputSystem>(); }
     float TargetX() { return input->TouchTarget()->Position().x; }

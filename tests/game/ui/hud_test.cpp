@@ -1,8 +1,11 @@
 #include "ScreensFixture.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "Quoril/DataSave/SettingsData.h"
+#include "Scripts/GamePlay/Controllers/InputController.h"
 #include "Scripts/GamePlay/Controllers/VfxHelperData.h"
 #include "Scripts/GamePlay/SO/Bindings.h"
 #include "Scripts/GamePlay/UI/InGameView/CooldownView.h"
@@ -133,6 +136,45 @@ TEST_F(ScreensFixture, ThePauseMenuPausesAfterItsShowAndResumeAtAnyMomentLeavesT
         EXPECT_EQ(Engine::Time::TimeScale(), 1.f) << "resumed " << frames << " frames into the show";
         EXPECT_TRUE(pause->IsHidden());
     }
+}
+
+// A press the UI takes is the UI's alone: a drag that starts on the pause button moves neither
+// the target point nor starts a catch (and, let go off the button, is no click), while the same
+// drag started over the pile does both.
+TEST_F(ScreensFixture, ADragStartedOnThePauseButtonNeverReachesTheGame) {
+    StartLevel(0);
+    Frames(20);
+    auto* touch = app.Scenes().ActiveScene().FindComponent<Gameplay::Controllers::InputController>();
+    ASSERT_TRUE(touch && touch->TouchTarget());
+    int ends = 0;
+    auto endCount = touch->OnTouchEnd.Add([&] { ++ends; });
+    auto& input = app.GetService<Engine::InputSystem>();
+    auto drag = [&](Engine::Vector2 from) {
+        const float before = touch->TouchTarget()->Position().x;
+        input.InjectPointerDown(from);
+        Frames(1);
+        for (int i = 1; i <= 5; ++i) {
+            input.InjectPointerMove({from.x + 40.f * static_cast<float>(i), from.y - 30.f * static_cast<float>(i)});
+            Frames(1);
+        }
+        const float moved = touch->TouchTarget()->Position().x - before;
+        input.InjectPointerUp({from.x + 200.f, from.y - 150.f});
+        Frames(1);
+        return moved;
+    };
+
+    auto* button = mediator->OptionBarView()->SettingsButton();
+    const Engine::RectF bound = button->WorldBound();
+    const Engine::Vector2 onButton = button->GetPanel()->PanelToScreen({bound.x + bound.w / 2.f, bound.y + bound.h / 2.f});
+    EXPECT_FLOAT_EQ(drag(onButton), 0.f);
+    EXPECT_EQ(ends, 0);
+    EXPECT_FALSE(input.IsPointerClaimed()) << "the claim ends with its press";
+    Frames(40);
+    EXPECT_TRUE(mediator->SettingsView()->IsHidden()) << "a press that leaves the button is no click";
+
+    const Engine::Vector2 overPile{input.ScreenSize().x * 0.3f, input.ScreenSize().y * 0.4f};
+    EXPECT_GT(std::abs(drag(overPile)), 0.f);
+    EXPECT_EQ(ends, 1);
 }
 
 TEST_F(ScreensFixture, ThePauseMenuSwitchesAreStoredAndFeltOnlyWhenVibrationIsOn) {
