@@ -39,8 +39,12 @@ class FaultyAction : public Gameplay::SO::ItemAction {
 public:
     explicit FaultyAction(RunLog& log) : _log(log) {}
     void SetupAnimationHandler(Gameplay::Character::PlayerAnimationEventHandler* handler) override {
-        handler->OnExecuteSkillAction.Add([] {}).Forget();
-        handler->OnAttackStarted.Add([] {}).Forget();
+        _release = handler->OnExecuteSkillAction.Add([] {});
+        _attack = handler->OnAttackStarted.Add([] {});
+    }
+    void UnSubscribe() override {
+        _release.Dispose();
+        _attack.Dispose();
     }
     Engine::Task<> ExecuteAsync(Gameplay::Models::PlayerRuntimeData&, Player& player, Game::Reusable::ObjectPool*,
                                 Engine::CancellationToken) override {
@@ -52,6 +56,7 @@ public:
 
 private:
     RunLog& _log;
+    Engine::Subscription _release, _attack;
 };
 
 // An item as the player's trigger sees it.
@@ -92,6 +97,8 @@ TEST_F(Fight, AFaultedActionEndsItsRunnerCleanlyAndTheNextItemRunsTheRest) {
     FaultyAction faulty(log);
     TimedAction later("later", log, 0.05), last("last", log, 0.05);
     auto& relay = *player->eventHandler;
+    int othersHeard = 0;
+    Engine::Subscription other = relay.OnExecuteSkillAction.Add([&] { ++othersHeard; });
     ASSERT_TRUE(player->IsAttacking());
     player->CollectItemAction(&faulty);
     player->CollectItemAction(&later);
@@ -99,8 +106,10 @@ TEST_F(Fight, AFaultedActionEndsItsRunnerCleanlyAndTheNextItemRunsTheRest) {
     RunSeconds(0.2);
     EXPECT_TRUE(player->ItemExecutionTask().IsFaulted());
     EXPECT_EQ(log.events, (std::vector<std::string>{"faulty start"}));
-    EXPECT_EQ(relay.OnExecuteSkillAction.Count(), 0u) << "nothing of the broken run stays subscribed";
+    EXPECT_EQ(relay.OnExecuteSkillAction.Count(), 1u) << "nothing of the broken run stays subscribed";
     EXPECT_EQ(relay.OnAttackStarted.Count(), 1u) << "only the player's own hit";
+    relay.SkillExecuted();
+    EXPECT_EQ(othersHeard, 1) << "a handler the broken run did not add stays";
     EXPECT_TRUE(player->IsAttacking()) << "the attack the run had stopped is back";
     EXPECT_EQ(player->QueuedActionCount(), 1u);
 

@@ -318,30 +318,20 @@ Engine::Task<> Player::ExecuteActions() {
             co_await run;
         } catch (const Engine::OperationCanceled&) {
             _actionRunning = false;
+            action->UnSubscribe();
             throw;
         } catch (...) {
             _actionRunning = false;
-            RecoverFromFaultedAction();
+            RecoverFromFaultedAction(*action);
             throw;
         }
         _actionRunning = false;
     }
 }
 
-void Player::RecoverFromFaultedAction() {
-    if (PlayerAnimationEventHandler* relay = eventHandler.Get()) {
-        // Only the running action subscribes to the relay besides the player's own hit handler.
-        relay->OnBasicAttack.Clear();
-        relay->OnBasicAttackEnd.Clear();
-        relay->OnStartSkillAction.Clear();
-        relay->OnExecuteSkillAction.Clear();
-        relay->OnEndSkillAction.Clear();
-        relay->OnAttackStarted.Clear();
-        if (IsActiveAndEnabled())
-            _attackStartedListener = relay->OnAttackStarted.Add([this] { OnBasicAttack(); });
-        else
-            _attackStartedListener.Dispose();
-    }
+void Player::RecoverFromFaultedAction(SO::ItemAction& action) {
+    // Only the broken run's own handlers go: another skill's run may still wait on the relay.
+    action.UnSubscribe();
     if (_actionStoppedAttack && !IsAttacking() && !_isRunning && IsActiveAndEnabled()) StartBasicAttack();
     _actionStoppedAttack = false;
 }

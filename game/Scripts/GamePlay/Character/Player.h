@@ -128,7 +128,7 @@ private:
     void ReleaseAttackSource();
     Engine::Task<> StartAttack(Engine::CancellationToken token);
     Engine::Task<> ExecuteActions();
-    void RecoverFromFaultedAction();
+    void RecoverFromFaultedAction(SO::ItemAction& action);
     void ObserveRunnerFault();
     Engine::Task<> DamageFlow(float damageIn, Engine::TemplateRef floatingText);
     Engine::Task<> CreateFloatingDefTxt(float defenceAmount);

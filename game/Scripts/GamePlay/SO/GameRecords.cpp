@@ -4,6 +4,7 @@
 #include "Scripts/GamePlay/SO/Bindings.h"
 #include "Scripts/GamePlay/SO/FloatingTextHolder.h"
 #include "Scripts/GamePlay/SO/GameDatabase.h"
+#include "Scripts/GamePlay/SO/ItemAction.h"
 #include "Scripts/GamePlay/SO/ItemHolder.h"
 #include "Scripts/GamePlay/SO/LootHolder.h"
 #include "Scripts/GamePlay/SO/PerkAction/BasicActions/ClawUpgradePerkAction.h"
@@ -96,6 +97,7 @@ void GameRecords::CheckContent(const Engine::RecordDatabase& records) {
     for (const auto& catalogue : records.All<ItemHolder>()) catalogue->CheckContent(RecordCheck(*catalogue));
     for (const auto& loot : records.All<LootHolder>()) loot->CheckContent(RecordCheck(*loot));
     for (const auto& perk : records.All<PerkAction>()) perk->CheckContent(RecordCheck(*perk));
+    for (const auto& action : records.All<ItemAction>()) action->CheckContent(RecordCheck(*action));
     CheckAgainstCatalogue(records);
 }
 

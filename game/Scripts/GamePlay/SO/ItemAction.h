@@ -1,4 +1,5 @@
 #pragma once
+#include "Scripts/GamePlay/SO/RecordCheck.h"
 #include "serialization/Record.h"
 #include "tasks/CancellationToken.h"
 #include "tasks/Task.h"
@@ -32,6 +33,11 @@ public:
         (void)objectPool;
     }
     virtual void SetupAnimationHandler(Character::PlayerAnimationEventHandler* handler) { (void)handler; }
+    // Removes only the handlers this action added to the relay; the runner calls it when a run
+    // faults or is canceled, so other skills' handlers stay.
+    virtual void UnSubscribe() {}
+    // Refuses authored values the action cannot run with, at content load.
+    virtual void CheckContent(const RecordCheck& check) const { (void)check; }
     // The token is canceled only when the player is destroyed; an action may ignore it.
     virtual Engine::Task<> ExecuteAsync(Models::PlayerRuntimeData& playerRuntimeData, Character::Player& player,
                                         Game::Reusable::ObjectPool* objectPool, Engine::CancellationToken token) {

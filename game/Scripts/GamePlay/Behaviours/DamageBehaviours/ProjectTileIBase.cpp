@@ -68,7 +68,7 @@ void ProjectTileIBase::OnHitDamageable(Character::IDamageable* damageable) {
     if (Engine::ParticleSystem* p = hitParticle.Get()) p->Play();
     if (Engine::GameObject* wind = windParticle.Get()) wind->SetActive(false);
     SetColliderEnabled(false);
-    damageable->GetDamage(damage, floatingTxt);
+    SkillHit(gameObject(), *damageable, damage, floatingTxt);
     SetModelVisible(false);
 }
 

@@ -1,5 +1,6 @@
 #include "Scripts/GamePlay/Behaviours/DamageBehaviours/SwordFishBehaviour.h"
 
+#include "Scripts/GamePlay/Behaviours/Weapons/HitTarget.h"
 #include "content/ComponentRegistry.h"
 #include "core/Transform.h"
 #include "tasks/Awaitables.h"
@@ -25,7 +26,7 @@ Engine::Task<> SwordFishBehaviour::HideAfterLifetime() {
 void SwordFishBehaviour::OnHitDamageable(Character::IDamageable* damageable) {
     if (Engine::ParticleSystem* p = hitParticle.Get()) p->Play();
     if (Engine::GameObject* wind = windParticle.Get()) wind->SetActive(false);
-    damageable->GetDamage(damage, floatingTxt);
+    SkillHit(gameObject(), *damageable, damage, floatingTxt);
 }
 
 }  // namespace Gameplay::Behaviours
