@@ -10,6 +10,7 @@ public:
         _maxLifetime = 1.f;
         Launch(damage, targetType);
     }
+    void GiveDamage(Character::IDamageable* target) override;
 };
 
 }  // namespace Gameplay::Behaviours
