@@ -8,6 +8,7 @@
 #include "Scripts/GamePlay/Messages/GameWinMessage.h"
 #include "Scripts/GamePlay/SO/Bindings.h"
 #include "Scripts/GamePlay/UI/InGameView/FailView.h"
+#include "Scripts/GamePlay/UI/InGameView/SwipeView.h"
 #include "Scripts/GamePlay/UI/InGameView/WinView.h"
 #include "bus/MessageInterfaces.h"
 #include "ui/Button.h"
@@ -52,6 +53,22 @@ TEST_F(ScreensFixture, TheWinScreenShowsTheLevelsCoinsCompletesTheLevelAndSaves)
     EXPECT_NE(saved.find("\"Level\":1"), std::string::npos) << saved;
     EXPECT_NE(saved.find("{\"Level\":1,\"IsOpen\":true}"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\"CoinCount\":15.6"), std::string::npos) << saved;
+}
+
+// The swipe hint is play's: it leaves when the level has its outcome, and a catch that ends after
+// that does not bring it back behind the end screen.
+TEST_F(ScreensFixture, TheSwipeHintLeavesAtTheOutcomeAndStaysAway) {
+    StartLevel(0);
+    auto* swipe = mediator->SwipeView();
+    swipe->Show();
+    Frames(20);
+    ASSERT_FALSE(swipe->IsHidden());
+    Level().Resolve<Engine::IPublisher<GameFailMessage>>().Publish({});
+    Frames(30);
+    EXPECT_TRUE(swipe->IsHidden());
+    swipe->Show();
+    Frames(30);
+    EXPECT_TRUE(swipe->IsHidden());
 }
 
 TEST_F(ScreensFixture, TheFailScreenShowsThisLevelsProgressWithOneDecimalAndThousandsOfCoins) {

@@ -1,8 +1,10 @@
 #include "ScreensFixture.h"
 
+#include "Scripts/GamePlay/Controllers/InputController.h"
 #include "Scripts/GamePlay/GameplayTaskHolder.h"
 #include "Scripts/GamePlay/SO/PerkAction.h"
 #include "Scripts/GamePlay/UI/InGameView/PerkView.h"
+#include "Scripts/GamePlay/UI/InGameView/SettingsView.h"
 #include "content/ContentService.h"
 #include "ui/Label.h"
 
@@ -67,4 +69,28 @@ TEST_F(PerkScreen, APickDuringThePopInLeavesTheGameRunning) {
     }
     EXPECT_TRUE(view->IsHidden());
     EXPECT_EQ(Holder().PerkScreenStatus, Engine::TaskStatus::Succeeded);
+}
+
+// An offer that opens under the pause menu (a kill during the menu's show): Resume closes the
+// menu but touch input stays off until the perk is picked and its screen has closed.
+TEST_F(PerkScreen, ResumeUnderAnOpenOfferLeavesInputOffUntilThePick) {
+    StartLevel(0);
+    Frames(20);
+    auto* touch = app.Scenes().ActiveScene().FindComponent<Gameplay::Controllers::InputController>();
+    ASSERT_TRUE(touch);
+    auto* pause = mediator->SettingsView();
+    pause->Show();
+    auto* view = mediator->PerkView();
+    view->CreatePerks(Perks({"Perk_Heal_20", "Perk_Armor_2", "Perk_Cooldown"}));
+    Frames(30);
+    pause->OnResume();
+    Frames(30);
+    EXPECT_TRUE(pause->IsHidden());
+    EXPECT_FALSE(touch->IsActive()) << "the offer still holds input off";
+    EXPECT_EQ(Engine::Time::TimeScale(), 0.f) << "and the game paused";
+    Tap(*view->CreatedPerks()[1]);
+    Frames(90);
+    EXPECT_TRUE(view->IsHidden());
+    EXPECT_TRUE(touch->IsActive());
+    EXPECT_EQ(Engine::Time::TimeScale(), 1.f);
 }

@@ -80,7 +80,7 @@ void GameplayUIMediator::Setup() {
                                                      gameObject().GetScene());
     _optionBarView = UIView::Create<InGameView::OptionBarView>(ViewRoot("GameplayOptionsBar"));
     _settingsView = UIView::Create<InGameView::SettingsView>(ViewRoot("PauseScreen"), _screenState);
-    _swipeView = UIView::Create<InGameView::SwipeView>(ViewRoot("SwipeTutorial"));
+    _swipeView = UIView::Create<InGameView::SwipeView>(ViewRoot("SwipeTutorial"), _screenState);
     _sectionCompletedView = UIView::Create<InGameView::SectionCompletedView>(ViewRoot("TurnCompletedScreen"));
     _cooldownView = UIView::Create<InGameView::CooldownView>(ViewRoot("CoolDownScreen"));
     _optionBarView->SetDocument(_gameplayUIDocument);

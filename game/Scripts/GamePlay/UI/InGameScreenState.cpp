@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "Scripts/GamePlay/Controllers/InputController.h"
 #include "Scripts/GamePlay/SceneLoad/SceneLoader.h"
 #include "core/Application.h"
 #include "core/Log.h"
@@ -31,11 +32,22 @@ void InGameScreenState::ReleasePause(const void* screen) {
     ApplyTimeScale();
 }
 
+void InGameScreenState::HoldInputOff(const void* screen, Controllers::InputController* input) {
+    if (std::find(_inputOffBy.begin(), _inputOffBy.end(), screen) == _inputOffBy.end()) _inputOffBy.push_back(screen);
+    if (input) input->SetIsActive(false);
+}
+
+void InGameScreenState::ReleaseInput(const void* screen, Controllers::InputController* input) {
+    std::erase(_inputOffBy, screen);
+    if (input) input->SetIsActive(_inputOffBy.empty());
+}
+
 void InGameScreenState::ApplyTimeScale() const { Engine::Time::SetTimeScale(_pausedBy.empty() ? 1.f : 0.f); }
 
 bool InGameScreenState::TryEndLevel() {
     if (_levelOver) return false;
     _levelOver = true;
+    levelEnded.Invoke();
     return true;
 }
 

@@ -54,7 +54,8 @@ void PerkView::Inject(Engine::IObjectResolver& resolver) {
 }
 
 void PerkView::SetInput(bool active) {
-    if (_inputController) _inputController->SetIsActive(active);
+    if (active) _screenState.ReleaseInput(this, _inputController);
+    else _screenState.HoldInputOff(this, _inputController);
 }
 
 void PerkView::Show() {

@@ -69,7 +69,7 @@ void SettingsView::ShowVibration() {
 
 void SettingsView::Show() {
     // Taps on the menu never reach the field.
-    if (_inputController) _inputController->SetIsActive(false);
+    _screenState.HoldInputOff(this, _inputController);
     ShowWithAnimation();
 }
 
@@ -78,7 +78,7 @@ void SettingsView::FinishedShowAnim() { _screenState.HoldPause(this); }
 void SettingsView::OnResume() {
     _screenState.ReleasePause(this);
     HideWithAnimation();
-    if (_inputController) _inputController->SetIsActive(true);
+    _screenState.ReleaseInput(this, _inputController);
     if (_hapticControlller) _hapticControlller->PlayHaptic(Engine::HapticPreset::MediumImpact);
 }
 

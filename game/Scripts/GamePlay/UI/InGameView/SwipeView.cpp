@@ -2,6 +2,13 @@
 
 namespace Gameplay::UI::InGameView {
 
+SwipeView::SwipeView(Engine::UI::VisualElement* root, InGameScreenState& screenState)
+    : UIView(root, false), _screenState(screenState) {
+    _levelEnded = _screenState.levelEnded.Add([this] {
+        if (!IsHidden()) Hide();
+    });
+}
+
 void SwipeView::SetVisualElements() {
     _handVisualElement = &Require("hand");
     (void)yoyoClass;
@@ -14,6 +21,7 @@ void SwipeView::ToggleHand() {
 }
 
 void SwipeView::Show() {
+    if (_screenState.LevelOver()) return;
     ShowWithAnimation();
     _handVisualElement->RemoveClass(SwipeClass);
     _handVisualElement->RemoveClass(YoyoClass);
