@@ -73,6 +73,21 @@ void DrawBox(const ComputedStyle& s, RectF rect, Canvas& canvas) {
         canvas.DrawShape(shape, p);
         return;
     }
+    // One colour, sides of different widths (a button's thicker bottom lip): the outline in the
+    // border colour with the background inset over it keeps the corners round. A background that
+    // shows through cannot cover the border colour, so it takes the strips below.
+    const bool oneColour = cl == ct && ct == cr && cr == cb;
+    if (oneColour && (bg.a >= 1.f || !rounded)) {
+        canvas.DrawShape(shape, Paint::Fill(cl));
+        const RectF inner{rect.x + bl, rect.y + bt, rect.w - bl - br, rect.h - bt - bb};
+        if (bg.a > 0.f && inner.w > 0.f && inner.h > 0.f) {
+            const float ri[4] = {std::max(0.f, r[0] - std::max(bl, bt)), std::max(0.f, r[1] - std::max(br, bt)),
+                                 std::max(0.f, r[2] - std::max(br, bb)), std::max(0.f, r[3] - std::max(bl, bb))};
+            canvas.DrawShape(rounded ? Shape::RoundedRect(inner, ri[0], ri[1], ri[2], ri[3]) : Shape::Rect(inner),
+                             Paint::Fill(bg));
+        }
+        return;
+    }
     if (bg.a > 0.f) canvas.DrawShape(shape, Paint::Fill(bg));
     // Mixed sides: each border as its own strip.
     if (bt > 0 && ct.a > 0) canvas.FillRect({rect.x, rect.y, rect.w, bt}, ct);

@@ -54,6 +54,19 @@ TEST_F(UiRenderTest, BackgroundsBordersOpacityAndClipping) {
     EXPECT_TRUE(Near(frame.GetPixel(310, 210), Color::Clear())) << "translated away";
 }
 
+// A rounded box whose bottom border is thicker keeps its round corners: nothing drawn at the
+// corner, the border colour along the bottom lip, the background inside.
+TEST_F(UiRenderTest, RoundedCornersSurviveBordersOfDifferentWidths) {
+    Box(Root(), "left: 10px; top: 10px; width: 120px; height: 80px; background-color: #FF0000; border-radius: 30px; "
+                "border-width: 4px; border-bottom-width: 16px; border-color: #000000");
+    Draw();
+    EXPECT_TRUE(Near(frame.GetPixel(12, 12), Color::Clear())) << "top left corner";
+    EXPECT_TRUE(Near(frame.GetPixel(128, 88), Color::Clear())) << "bottom right corner";
+    EXPECT_TRUE(Near(frame.GetPixel(70, 82), Color::Black())) << "the bottom lip";
+    EXPECT_TRUE(Near(frame.GetPixel(70, 12), Color::Black())) << "the top border";
+    EXPECT_TRUE(Near(frame.GetPixel(70, 40), Color(1, 0, 0, 1)));
+}
+
 TEST_F(UiRenderTest, PicturesAndCustomContent) {
     SpriteLibrary::Shared().Register("dot", [](Canvas& c, RectF r, Color tint) {
         c.FillRect(r, Color(1, 0.8f, 0.2f, 1) * tint);
