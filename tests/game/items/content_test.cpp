@@ -10,6 +10,12 @@
 #include "Scripts/GamePlay/SO/ItemActions/BasicActions/DamageAction.h"
 #include "Scripts/GamePlay/SO/ItemActions/BasicActions/HealthAction.h"
 #include "Scripts/GamePlay/SO/ItemActions/BasicActions/MaxHealthAction.h"
+#include "Scripts/GamePlay/SO/ItemActions/SkillActions/DynamiteAction.h"
+#include "Scripts/GamePlay/SO/ItemActions/SkillActions/JumpProjectileAction.h"
+#include "Scripts/GamePlay/SO/ItemActions/SkillActions/LightningAction.h"
+#include "Scripts/GamePlay/SO/ItemActions/SkillActions/LineProjectileAction.h"
+#include "Scripts/GamePlay/SO/ItemActions/SkillActions/OctopusLightiningAction.h"
+#include "Scripts/GamePlay/SO/ItemActions/SkillActions/ThrowObjectAction.h"
 #include "Scripts/GamePlay/SO/WaveData.h"
 #include "render/ShapeRenderer.h"
 #include "render/TextRenderer.h"
@@ -21,7 +27,7 @@ using Gameplay::Behaviours::ItemType;
 namespace {
 
 // What a kind carries when the player collects it.
-enum class Carries { Nothing, Base, Damage, Armor, Health, CritOrMaxHealth };
+enum class Carries { Nothing, Base, Damage, Armor, Health, CritOrMaxHealth, Dynamite, Octopus, Throw, Line, Jump, Lightning };
 
 Carries Expected(ItemType kind) {
     switch (kind) {
@@ -29,6 +35,14 @@ Carries Expected(ItemType kind) {
         case ItemType::Defense: return Carries::Armor;
         case ItemType::Health: return Carries::Health;
         case ItemType::Mizzard: return Carries::CritOrMaxHealth;
+        case ItemType::Dynamite: return Carries::Dynamite;
+        case ItemType::Octopus: return Carries::Octopus;
+        case ItemType::Knife:
+        case ItemType::Stick: return Carries::Throw;
+        case ItemType::Duck:
+        case ItemType::SwordFish: return Carries::Line;
+        case ItemType::Frog: return Carries::Jump;
+        case ItemType::Lightning: return Carries::Lightning;
         case ItemType::Emty:
         case ItemType::Adder:
         case ItemType::Multiplier: return Carries::Nothing;
@@ -44,6 +58,13 @@ Carries Actual(const Gameplay::SO::ItemAction* action) {
     if (dynamic_cast<const Gameplay::SO::CritChanceAction*>(action) ||
         dynamic_cast<const Gameplay::SO::MaxHealthAction*>(action))
         return Carries::CritOrMaxHealth;
+    namespace Skills = Gameplay::SO::ItemActions::SkillActions;
+    if (dynamic_cast<const Skills::DynamiteAction*>(action)) return Carries::Dynamite;
+    if (dynamic_cast<const Skills::OctopusLightiningAction*>(action)) return Carries::Octopus;
+    if (dynamic_cast<const Skills::ThrowObjectAction*>(action)) return Carries::Throw;
+    if (dynamic_cast<const Skills::LineProjectileAction*>(action)) return Carries::Line;
+    if (dynamic_cast<const Skills::JumpProjectileAction*>(action)) return Carries::Jump;
+    if (dynamic_cast<const Skills::LightningAction*>(action)) return Carries::Lightning;
     if (typeid(*action) == typeid(Gameplay::SO::ItemAction)) return Carries::Base;
     return Carries::Nothing;
 }

@@ -6,6 +6,7 @@
 #include "content/ComponentRegistry.h"
 #include "core/Random.h"
 #include "core/Transform.h"
+#include "tasks/Awaitables.h"
 #include "tween/Tween.h"
 
 namespace Gameplay::Behaviours {
@@ -17,7 +18,14 @@ void ProjectTileIBase::Awake() {
     _initialScale = transform().LocalScale();
 }
 
+namespace {
+// Long enough for a hit spark to show before the object goes.
+constexpr float kHitLinger = 0.5f;
+}  // namespace
+
 void ProjectTileIBase::OnEnable() {
+    ++_use;
+    _hit = false;
     transform().SetLocalScale(_initialScale);
     SetModelVisible(true);
     SetColliderEnabled(true);
@@ -48,7 +56,19 @@ void ProjectTileIBase::LaunchAlong(Engine::Vector3 direction, float speed) {
     if (!(speed > 0.f)) throw std::invalid_argument("a launch needs a speed above 0");
     Launched();
     Engine::Tween::Move(transform(), transform().Position() + direction * 10.f, 10.f / speed)
-        .SetEase(Engine::Ease::Linear);
+        .SetEase(Engine::Ease::Linear)
+        .OnComplete([this] { FlightEnded(); });
+}
+
+void ProjectTileIBase::FlightEnded() {
+    if (!_hit && gameObject().ActiveSelf()) gameObject().SetActive(false);
+}
+
+void ProjectTileIBase::ReturnToPoolAfter(float seconds) { DeactivateLater(seconds, _use).Forget(); }
+
+Engine::Task<> ProjectTileIBase::DeactivateLater(float seconds, uint32_t use) {
+    co_await Engine::Delay(seconds);
+    if (use == _use && gameObject().ActiveSelf()) gameObject().SetActive(false);
 }
 
 void ProjectTileIBase::SelfLaunch(Engine::Vector3 targetPosition, float speed) {
@@ -70,6 +90,8 @@ void ProjectTileIBase::OnHitDamageable(Character::IDamageable* damageable) {
     SetColliderEnabled(false);
     SkillHit(gameObject(), *damageable, damage, floatingTxt);
     SetModelVisible(false);
+    _hit = true;
+    ReturnToPoolAfter(kHitLinger);
 }
 
 }  // namespace Gameplay::Behaviours

@@ -15,12 +15,15 @@ void SwordFishBehaviour::SelfLaunch(Engine::Vector3 targetPosition, float speed)
     LaunchAlong(Engine::Vector3{1.f, 0.f, 0.f}, speed);
 }
 
-void SwordFishBehaviour::OnLaunched() { HideAfterLifetime().Forget(); }
+void SwordFishBehaviour::OnLaunched() { HideAfterLifetime(Use()).Forget(); }
 
-Engine::Task<> SwordFishBehaviour::HideAfterLifetime() {
+Engine::Task<> SwordFishBehaviour::HideAfterLifetime(uint32_t use) {
     co_await Engine::Delay(lifeTime);
+    // A fish that went back to the pool and was launched again keeps its new life.
+    if (use != Use()) co_return;
     SetColliderEnabled(false);
     SetModelVisible(false);
+    gameObject().SetActive(false);
 }
 
 void SwordFishBehaviour::OnHitDamageable(Character::IDamageable* damageable) {

@@ -5,7 +5,7 @@
 namespace Gameplay::Behaviours {
 
 // A launched sword fish: it swims along world +X, piercing every target of its side it passes,
-// and hides itself when its life is over.
+// and goes back to the pool when its life or its swim is over.
 class SwordFishBehaviour : public ProjectTileIBase {
 public:
     float lifeTime = 2.f;
@@ -21,7 +21,7 @@ public:
     }
 
 private:
-    Engine::Task<> HideAfterLifetime();
+    Engine::Task<> HideAfterLifetime(uint32_t use);
 };
 
 }  // namespace Gameplay::Behaviours
