@@ -52,8 +52,10 @@ int Play(const Options& options) {
     boot.contentUrl = options.contentUrl;
     boot.startLevel = options.level;
     boot.loadFirstScene = false;
+    // A level asked for by number starts at once, as its touch script's times expect.
+    boot.throughSplash = !options.level;
     RegisterGame(app, boot);
-    auto startup = app.Scenes().LoadScene("Startup", Engine::SceneSource::BuiltIn);
+    auto first = app.Scenes().LoadScene(FirstScene(boot), Engine::SceneSource::BuiltIn);
 
     int64_t maxFrames = options.frames.value_or(-1);
     double maxSeconds = options.seconds.value_or(-1.0);
@@ -66,8 +68,8 @@ int Play(const Options& options) {
         if (maxSeconds >= 0 && app.Time().unscaledTime >= maxSeconds - 1e-9) break;
         app.Step();
         ++frames;
-        if (startup->IsDone() && !startup->Succeeded()) {
-            std::fprintf(stderr, "clawdrop: boot failed: %s\n", startup->Error().c_str());
+        if (first->IsDone() && !first->Succeeded()) {
+            std::fprintf(stderr, "clawdrop: boot failed: %s\n", first->Error().c_str());
             return 1;
         }
         if (const std::string& failure = BootFailure(app); !failure.empty()) {

@@ -392,6 +392,7 @@ void ContentService::Enqueue(const std::shared_ptr<ContentOperation>& op, Job jo
 std::shared_ptr<ContentOperation> ContentService::GetDownloadSize(const std::string& key) {
     auto op = std::make_shared<ContentOperation>(ContentOperation::Kind::DownloadSize, key);
     ContentSource source(_settings.sourceUrl);
+    source.SetStallSeconds(_settings.stallSeconds);
     fs::path cache = CacheFolder();
     Enqueue(op, [this, source, cache, key, op, generation = _generation]() -> std::function<void()> {
         Outcome out;
@@ -438,6 +439,7 @@ std::shared_ptr<ContentOperation> ContentService::ClearCache(const std::string& 
 std::shared_ptr<ContentOperation> ContentService::Download(const std::string& key) {
     auto op = std::make_shared<ContentOperation>(ContentOperation::Kind::Download, key);
     ContentSource source(_settings.sourceUrl);
+    source.SetStallSeconds(_settings.stallSeconds);
     fs::path cache = CacheFolder();
     Enqueue(op, [this, source, cache, key, op, generation = _generation]() -> std::function<void()> {
         Outcome out = RunDownload(source, cache, key, op->_cancel, op->_bytesDone, op->_bytesTotal);

@@ -35,6 +35,7 @@ struct ContentSettings {
     std::filesystem::path contentRoot;  // the installed content (empty: DefaultContentRoot())
     std::string sourceUrl;              // downloads come from here (empty: file:// of contentRoot)
     std::filesystem::path dataDir;      // the player's data folder (empty: DataFolder::Get())
+    long stallSeconds = 30;             // a remote fetch that receives nothing this long fails
 };
 
 // Every authored file is read here: scenes (scenes/<key>.json), object templates by asset id

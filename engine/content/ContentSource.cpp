@@ -140,7 +140,7 @@ std::string ContentSource::Fetch(const std::string& relativePath, const Sink& si
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 10L);
     // A stalled server ends the download instead of hanging it.
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 30L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, _stallSeconds);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnData);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);

@@ -14,6 +14,9 @@ public:
     ContentSource() = default;
     explicit ContentSource(std::string url);
 
+    // A remote fetch that receives nothing for this long fails ("stalled") instead of hanging.
+    void SetStallSeconds(long seconds) { _stallSeconds = seconds > 0 ? seconds : 1; }
+
     const std::string& Url() const { return _url; }
     bool IsLocal() const { return _local; }
     const std::filesystem::path& Folder() const { return _folder; }
@@ -29,6 +32,7 @@ public:
 private:
     std::string _url;
     bool _local = true;
+    long _stallSeconds = 30;
     std::filesystem::path _folder;
 };
 

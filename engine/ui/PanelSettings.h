@@ -21,6 +21,8 @@ public:
     explicit PanelSettings(std::string name) : _name(std::move(name)) {}
 
     const std::string& Name() const { return _name; }
+    // The same settings in a new object (its theme sheet shared, nobody listening yet).
+    std::shared_ptr<PanelSettings> Clone() const;
 
     const std::shared_ptr<const StyleSheet>& ThemeStyleSheet() const { return _theme; }
     void SetThemeStyleSheet(std::shared_ptr<const StyleSheet> theme);

@@ -14,6 +14,7 @@ struct ContentChange;
 
 namespace Engine::UI {
 
+class PanelSettings;
 class StyleSheet;
 class VisualTreeAsset;
 
@@ -36,6 +37,12 @@ public:
     // Throw UIDocumentError / StyleSheetError naming the file.
     std::shared_ptr<const VisualTreeAsset> LoadDocument(const std::string& path);
     std::shared_ptr<const StyleSheet> LoadStyleSheet(const std::string& path);
+    // Panel settings from a JSON file ("ui/Wide.panel.json"):
+    //   {"scaleMode": "ScaleWithScreenSize" | "ConstantPixelSize", "referenceResolution": {"x": 1920, "y": 1080},
+    //    "match": 1, "constantScale": 1, "themeStyleSheet": "Wide.css"}   (every field optional)
+    // Each call makes a new object, so a document that changes its own settings changes no other
+    // document's. Throws UIDocumentError naming the file and the field.
+    std::shared_ptr<PanelSettings> LoadPanelSettings(const std::string& path);
     // A fresh parse of the document, not cached (its sheets and templates are).
     std::shared_ptr<VisualTreeAsset> ReadDocument(const std::string& path);
     void ClearCache();

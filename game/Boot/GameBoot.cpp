@@ -61,6 +61,10 @@ std::shared_ptr<Engine::SceneLoadOperation> RegisterGame(Engine::Application& ap
     content.Configure({options.contentRoot, options.contentUrl, dataDir});
     app.GetService<ApplicationLifecycle::GameBootSettings>().startLevel = options.startLevel;
 
+    for (const char* name : {"Splash", "AssetLoader"})
+        app.Scenes().RegisterBuiltInScene(name, [&app, name](Engine::Scene& scene) {
+            app.GetService<Engine::ContentService>().BuildScene(name, scene);
+        });
     app.Scenes().RegisterBuiltInScene("Startup", [&app](Engine::Scene& scene) {
         auto& service = app.GetService<Engine::ContentService>();
         Gameplay::SO::GameRecords::CheckContent(service.Records());
@@ -69,12 +73,14 @@ std::shared_ptr<Engine::SceneLoadOperation> RegisterGame(Engine::Application& ap
         service.BuildScene("Startup", scene);
     });
     if (!options.loadFirstScene) return nullptr;
-    auto load = app.Scenes().LoadScene("Startup", Engine::SceneSource::BuiltIn);
+    auto load = app.Scenes().LoadScene(FirstScene(options), Engine::SceneSource::BuiltIn);
     load->OnCompleted([op = load.get()] {
         if (!op->Succeeded()) Engine::Log::Error("Failed to load scene " + op->Key() + ": " + op->Error());
     });
     return load;
 }
+
+const char* FirstScene(const GameBootOptions& options) { return options.throughSplash ? "Splash" : "Startup"; }
 
 const std::string& BootFailure(Engine::Application& app) {
     return app.GetService<ApplicationLifecycle::GameBootSettings>().firstSceneFailure;
