@@ -9,6 +9,7 @@
 #include "Quoril/DataSave/SettingsData.h"
 #include "Quoril/DataSave/TutorialData.h"
 #include "Quoril/UI/Components/SlideToggle.h"
+#include "Scripts/GamePlay/Controllers/MapVisualController.h"
 #include "Scripts/GamePlay/Controllers/TutorialController.h"
 #include "Scripts/GamePlay/SceneLoad/SceneLoader.h"
 #include "Scripts/GamePlay/UI/MainMenuUIMediator.h"
@@ -20,6 +21,7 @@
 #include "game/boot/BootFixture.h"
 #include "haptics/Haptics.h"
 #include "ui/Button.h"
+#include "ui/Image.h"
 #include "ui/InlineStyle.h"
 #include "ui/Label.h"
 
@@ -286,4 +288,41 @@ TEST_F(MenuFixture, TheTutorialPointsAtPlayThenAtTheUpgradeTabAndThenNeverAgain)
     Frames(30);
     EXPECT_EQ(menu->RootElement()->Q("TutorialBackground")->ResolvedStyle().display(), Display::None);
     EXPECT_FALSE(tutorial.IsPulsing());
+}
+
+// The map's camera and models are on once the level select shows; each page shows its level's
+// model (the New page the last one), plays the open effect, and the camera's picture reaches the
+// map with something drawn in it.
+TEST_F(MenuFixture, EachPageShowsItsLevelsModelOnTheMap) {
+    SeedSave(R"({"Level":0,"LevelInfos":[{"Level":0,"IsOpen":true}]})");
+    OpenMenu();
+    auto* home = menu->HomeView();
+    auto* map = app.Scenes().ActiveScene().FindComponent<Gameplay::Controllers::MapVisualController>();
+    ASSERT_TRUE(map && map->camera.Get() && map->model.Get() && map->openParticle.Get());
+    ASSERT_EQ(map->levelVisuals.size(), 5u);
+    EXPECT_TRUE(map->camera.Get()->IsActiveAndEnabled());
+    auto shown = [&] {
+        int active = -1, count = 0;
+        for (size_t i = 0; i < map->levelVisuals.size(); ++i)
+            if (map->levelVisuals[i].Get()->ActiveSelf()) active = static_cast<int>(i), ++count;
+        return count == 1 ? active : -1;
+    };
+    for (int page : {0, 1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(page);
+        while (home->CurrentPage() < page) home->OnNext();
+        Frames(2);
+        EXPECT_EQ(shown(), std::min(page, 4));
+        EXPECT_TRUE(map->openParticle.Get()->IsPlaying() || map->openParticle.Get()->ParticleCount() > 0);
+    }
+    auto* picture = home->Map()->Q<Engine::UI::Image>("MapModel");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->Texture(), map->Texture());
+    app.SetRenderWanted(true);
+    Frames(1);
+    app.SetRenderWanted(false);
+    const Engine::Image& pixels = map->Texture()->GetImage();
+    int drawn = 0;
+    for (int y = 0; y < pixels.Height(); y += 4)
+        for (int x = 0; x < pixels.Width(); x += 4) drawn += pixels.GetPixel(x, y).a > 0.5f ? 1 : 0;
+    EXPECT_GT(drawn, 50) << "the model is drawn into the map's picture";
 }

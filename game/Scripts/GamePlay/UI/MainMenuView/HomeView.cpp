@@ -7,6 +7,7 @@
 #include "Quoril/DataSave/GameData.h"
 #include "Quoril/DataSave/PlayerProgressData.h"
 #include "Scripts/GamePlay/Controllers/HapticControlller.h"
+#include "Scripts/GamePlay/Controllers/MapVisualController.h"
 #include "Scripts/GamePlay/Controllers/TutorialController.h"
 #include "Scripts/GamePlay/SO/LevelVisualData.h"
 #include "Scripts/GamePlay/SceneLoad/SceneLoader.h"
@@ -14,6 +15,7 @@
 #include "core/Log.h"
 #include "tasks/TaskScheduler.h"
 #include "ui/Button.h"
+#include "ui/Image.h"
 #include "ui/InlineStyle.h"
 #include "ui/Label.h"
 
@@ -44,11 +46,14 @@ void HomeView::Inject(Engine::IObjectResolver& resolver) {
     _hapticControlller = &resolver.Resolve<::Controllers::HapticControlller>();
     _tutorialController = resolver.TryResolve<Gameplay::TutorialController>();
     _gameData = &resolver.Resolve<Quoril::DataSave::GameData>();
-    InjectDependency(resolver.Resolve<Quoril::DataSave::PlayerProgressData>(), resolver.Resolve<SO::LevelVisualData>());
+    InjectDependency(resolver.TryResolve<Controllers::MapVisualController>(),
+                     resolver.Resolve<Quoril::DataSave::PlayerProgressData>(), resolver.Resolve<SO::LevelVisualData>());
 }
 
-void HomeView::InjectDependency(Quoril::DataSave::PlayerProgressData& progressData,
+void HomeView::InjectDependency(Controllers::MapVisualController* mapVisualController,
+                                Quoril::DataSave::PlayerProgressData& progressData,
                                 const SO::LevelVisualData& levelVisualData) {
+    _mapVisualController = mapVisualController;
     _levelVisualData = &levelVisualData;
     _playerProgressData = &progressData;
     _mapCount = levelVisualData.LevelCount();
@@ -58,6 +63,7 @@ void HomeView::InjectDependency(Quoril::DataSave::PlayerProgressData& progressDa
             _crrLvl = level;
             break;
         }
+    if (_mapVisualController) _mapVisualController->SetStatus(false);
     if (_tutorialController) _tutorialController->TutorialStart(TutorialType::StartBtn, _playBtn);
 }
 
@@ -68,6 +74,11 @@ bool HomeView::IsOpen(int page) const {
 
 void HomeView::Show() {
     SetupPage();
+    if (_mapVisualController) {
+        _mapVisualController->SetStatus(true);
+        // The controller makes its picture when its scene starts, after this view was injected.
+        if (auto* picture = _map->Q<Engine::UI::Image>("MapModel")) picture->SetTexture(_mapVisualController->Texture());
+    }
     UIView::Show();
 }
 
@@ -86,6 +97,7 @@ void HomeView::SetupPage() {
     for (int page = 0; page < _mapCount; ++page) _map->RemoveClass("map--" + std::to_string(page));
     _map->AddClass(_crrLvl < _mapCount ? "map--" + std::to_string(_crrLvl) : std::string(NotMapClass));
 
+    if (_mapVisualController) _mapVisualController->OpenLevelModel(_crrLvl);
     _levelLabel->SetText(std::to_string(_crrLvl + 1));
     const auto name = _levelVisualData ? _levelVisualData->GetLevelVisualInfo(_crrLvl).LevelName : std::nullopt;
     _levelNameLabel->SetText(name ? *name : "New");

@@ -16,6 +16,9 @@ class SceneLoader;
 namespace Gameplay {
 class TutorialController;
 }
+namespace Gameplay::Controllers {
+class MapVisualController;
+}
 namespace Gameplay::SO {
 struct LevelVisualData;
 }
@@ -37,8 +40,10 @@ public:
     explicit HomeView(Engine::UI::VisualElement* root) : UIView(root, true) {}
 
     void Inject(Engine::IObjectResolver& resolver) override;
-    // Opens on the highest open level.
-    void InjectDependency(Quoril::DataSave::PlayerProgressData& progressData, const SO::LevelVisualData& levelVisualData);
+    // Opens on the highest open level; the map's models (when the scene has them) stay off until
+    // the first Show.
+    void InjectDependency(Controllers::MapVisualController* mapVisualController,
+                          Quoril::DataSave::PlayerProgressData& progressData, const SO::LevelVisualData& levelVisualData);
 
     void Show() override;
 
@@ -70,6 +75,7 @@ private:
     Engine::Task<void> LoadLevel();
 
     int _mapCount = 2;
+    Controllers::MapVisualController* _mapVisualController = nullptr;
     Quoril::DataSave::PlayerProgressData* _playerProgressData = nullptr;
     const SO::LevelVisualData* _levelVisualData = nullptr;
     Engine::UI::Button* _playBtn = nullptr;
