@@ -200,7 +200,7 @@ void Application::RunFrame(float unscaledDelta) {
         RunPhase(FramePhase::PhysicsTasks);
         RunPendingStarts();
         _phase = FramePhase::FixedUpdate;
-        ForEachLive([this](Component& c) { Call(c, &Component::FixedUpdate, "FixedUpdate"); });
+        RunComponentStep(Component::kFixedUpdatePhase, &Component::FixedUpdate, "FixedUpdate");
         RunPhase(FramePhase::FixedUpdate);
         RunPhase(FramePhase::PhysicsWorld);
         _time.fixedTime += step;
@@ -211,10 +211,10 @@ void Application::RunFrame(float unscaledDelta) {
     RunPhase(FramePhase::FrameTasks);
     RunPendingStarts();
     _phase = FramePhase::Update;
-    ForEachLive([this](Component& c) { Call(c, &Component::Update, "Update"); });
+    RunComponentStep(Component::kUpdatePhase, &Component::Update, "Update");
     RunPhase(FramePhase::Update);
     _phase = FramePhase::LateUpdate;
-    ForEachLive([this](Component& c) { Call(c, &Component::LateUpdate, "LateUpdate"); });
+    RunComponentStep(Component::kLateUpdatePhase, &Component::LateUpdate, "LateUpdate");
     RunPhase(FramePhase::LateUpdate);
 
     RunPhase(FramePhase::Tweens);
@@ -246,20 +246,31 @@ void Application::MergeNewLive() {
     if (!_liveHasHoles && _newLive.empty()) return;
     if (_liveHasHoles) {
         _live.erase(std::remove(_live.begin(), _live.end(), nullptr), _live.end());
+        for (auto& list : _phaseLists) list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
         _liveHasHoles = false;
     }
+    static_assert(Component::kFramePhaseLists == std::tuple_size_v<decltype(_phaseLists)>);
+    // Each list is kept sorted the same way, so a phase list is always _live's order filtered.
+    auto insertByOrder = [](std::vector<Component*>& list, Component* c, int order) {
+        auto pos = std::upper_bound(list.begin(), list.end(), order,
+                                    [](int o, Component* x) { return o < x->ExecutionOrder(); });
+        list.insert(pos, c);
+    };
     for (Component* c : _newLive) {
         if (!c) continue;
         c->_inNewLiveList = false;
         int order = c->ExecutionOrder();
-        auto pos = std::upper_bound(_live.begin(), _live.end(), order,
-                                    [](int o, Component* x) { return o < x->ExecutionOrder(); });
-        _live.insert(pos, c);
+        insertByOrder(_live, c, order);
         c->_inLiveList = true;
+        for (size_t p = 0; p < _phaseLists.size(); ++p)
+            if (!(c->_idlePhases & (1u << p))) insertByOrder(_phaseLists[p], c, order);
     }
     _newLive.clear();
     // Slots move when the list changes; each component knows its own so it leaves in O(1).
     for (size_t i = 0; i < _live.size(); ++i) _live[i]->_liveIndex = i;
+    for (size_t p = 0; p < _phaseLists.size(); ++p)
+        for (size_t i = 0; i < _phaseLists[p].size(); ++i)
+            _phaseLists[p][i]->_phaseSlot[p] = static_cast<uint32_t>(i);
 }
 
 void Application::AddToLive(Component& c) {
@@ -274,19 +285,33 @@ void Application::RemoveFromLive(Component& c) {
         _liveHasHoles = true;
         c._inLiveList = false;
     }
+    for (size_t p = 0; p < _phaseLists.size(); ++p)
+        if (c._phaseSlot[p] != Component::kNoSlot) {
+            _phaseLists[p][c._phaseSlot[p]] = nullptr;
+            c._phaseSlot[p] = Component::kNoSlot;
+        }
     if (c._inNewLiveList) {
         _newLive[c._liveIndex] = nullptr;
         c._inNewLiveList = false;
     }
 }
 
-template <class F>
-void Application::ForEachLive(F&& call) {
+void Application::RunComponentStep(int list, void (Component::*step)(), const char* stepName) {
     MergeNewLive();
-    const size_t n = _live.size();
+    // Only MergeNewLive grows the lists, so slots stay put while the steps run; a component
+    // destroyed meanwhile leaves a null slot.
+    std::vector<Component*>& components = _phaseLists[static_cast<size_t>(list)];
+    const unsigned idleBit = 1u << list;
+    const size_t n = components.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = _live[i];
-        if (c && c->_started && c->IsActiveAndEnabled()) call(*c);
+        Component* c = components[i];
+        if (!c || !c->_started || !c->IsActiveAndEnabled()) continue;
+        Call(*c, step, stepName);
+        if (components[i] == c && (c->_idlePhases & idleBit)) {
+            components[i] = nullptr;
+            c->_phaseSlot[static_cast<size_t>(list)] = Component::kNoSlot;
+            _liveHasHoles = true;
+        }
     }
 }
 

@@ -200,8 +200,8 @@ private:
     void WakeAll(std::vector<Component*>& components);
     void Wake(Component& c);
     void MergeNewLive();
-    template <class F>
-    void ForEachLive(F&& call);
+    // Calls the step on the started, active and enabled components of its phase list, in order.
+    void RunComponentStep(int list, void (Component::*step)(), const char* stepName);
     void Call(Component& c, void (Component::*step)(), const char* stepName);
     void ProcessDestroyQueue();
     void AddToLive(Component& c);
@@ -237,7 +237,9 @@ private:
     std::vector<Handle<Component>> _batchQueue;
     std::vector<Component*> _live;     // sorted by ExecutionOrder; null slots compacted between phases
     std::vector<Component*> _newLive;  // merged into _live at the next phase boundary
-    bool _liveHasHoles = false;
+    // Per frame step, the live components (in _live's order) whose class may override it.
+    std::array<std::vector<Component*>, 3> _phaseLists;
+    bool _liveHasHoles = false;  // in _live or a phase list
     std::vector<Handle<Component>> _pendingStart;
     std::vector<Handle<GameObject>> _destroyObjects;
     std::vector<Handle<Component>> _destroyComponents;

@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,12 +54,15 @@ public:
     // for a type that is not registered).
     std::string TypeName() const;
 
+    // Most components override none of the three per-frame steps; the base versions note that
+    // the class has nothing to do there, and the engine stops calling it in that phase. So an
+    // override must not call these base versions.
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    virtual void FixedUpdate() { _idlePhases |= 1u << kFixedUpdatePhase; }
+    virtual void Update() { _idlePhases |= 1u << kUpdatePhase; }
+    virtual void LateUpdate() { _idlePhases |= 1u << kLateUpdatePhase; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -70,12 +75,18 @@ private:
     // Drops what the component owns: its tasks, then its token's waiters, then its subscriptions.
     void ReleaseOwned();
 
+    // The per-frame steps, each with a list of the live components that may override it.
+    enum FramePhaseList : uint8_t { kFixedUpdatePhase, kUpdatePhase, kLateUpdatePhase, kFramePhaseLists };
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
+
     GameObject* _owner = nullptr;
     detail::TaskList _tasks;
     std::unique_ptr<CancellationTokenSource> _destroyToken;
     std::vector<Subscription> _owned;
     size_t _ownedPruneAt = 16;
     size_t _liveIndex = 0;  // its slot in the application's live or new-live list
+    std::array<uint32_t, kFramePhaseLists> _phaseSlot{kNoSlot, kNoSlot, kNoSlot};  // in each phase list
+    uint8_t _idlePhases = 0;  // bits of the phases whose step the class does not override
     bool _enabled = true;
     bool _awoken = false;
     bool _enableDelivered = false;

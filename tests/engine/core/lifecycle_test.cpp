@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Application.h"
@@ -145,6 +147,59 @@ TEST(Lifecycle, AComponentOnAnInactiveObjectWakesWhenActivated) {
     EXPECT_EQ(j.IndexOf("s.Awake"), 0);
     EXPECT_EQ(j.IndexOf("s.OnEnable"), 1);
     EXPECT_EQ(j.IndexOf("s.Start"), 2);
+}
+
+// Components that override only some steps, beside many that override none, keep the order of
+// the live list in each phase; one destroyed by an earlier one in the same phase is not called,
+// one added during a phase runs from the next phase on, and a re-enabled one takes its old place.
+TEST(FrameOrder, EachStepRunsInLiveOrderOnTheComponentsThatHaveIt) {
+    struct OnlyUpdate : Component {
+        OnlyUpdate(std::string tag, int order) : tag(std::move(tag)), order(order) {}
+        int ExecutionOrder() const override { return order; }
+        void Update() override {
+            Note(tag + ".Update");
+            if (onUpdate) onUpdate();
+        }
+        std::string tag;
+        int order;
+        std::function<void()> onUpdate;
+    };
+    struct OnlyLate : Component {
+        void LateUpdate() override { Note("late.LateUpdate"); }
+    };
+    Application app;
+    app.Time().fixedAccumulator = 0.0;
+    auto* go = GameObject::Create("field");
+    for (int i = 0; i < 50; ++i) go->AddComponent<Component>();
+    auto& b = go->AddComponent<OnlyUpdate>("b", 2);
+    go->AddComponent<OnlyUpdate>("a", -1);
+    auto& doomed = go->AddComponent<OnlyUpdate>("doomed", 3);
+    go->AddComponent<OnlyLate>();
+    auto& c = go->AddComponent<Recorder>("c", 2);
+    for (int i = 0; i < 50; ++i) go->AddComponent<Component>();
+    Journal j;
+    app.StepWithDelta(0.02f);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"c.Start", "c.FixedUpdate",
+                                                 "a.Update", "b.Update", "c.Update", "doomed.Update",
+                                                 "late.LateUpdate", "c.LateUpdate"}));
+
+    Handle<Component> doomedHandle(&doomed);
+    b.onUpdate = [&, done = false]() mutable {
+        if (std::exchange(done, true)) return;
+        go->AddComponent<OnlyUpdate>("new", 0);
+        app.DestroyNow(doomed);
+    };
+    j.lines.clear();
+    c.SetEnabled(false);
+    app.StepWithDelta(0.02f);
+    EXPECT_FALSE(doomedHandle.IsAlive());
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"c.OnDisable", "a.Update", "b.Update", "late.LateUpdate"}));
+
+    j.lines.clear();
+    c.SetEnabled(true);
+    app.StepWithDelta(0.02f);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"c.OnEnable", "c.FixedUpdate", "a.Update", "new.Update", "b.Update",
+                                                 "c.Update", "late.LateUpdate", "c.LateUpdate"}));
 }
 
 TEST(Lifecycle, DestructionIsDeferredToTheEndOfTheFrameAndHandlesNotice) {
