@@ -7,6 +7,7 @@
 #include "Scripts/GamePlay/Controllers/TutorialController.h"
 #include "Scripts/GamePlay/Models/PlayerRuntimeData.h"
 #include "Scripts/GamePlay/Models/PlayerStaticData.h"
+#include "Scripts/GamePlay/SO/PlayerStaticUpgradeData.h"
 #include "Scripts/GamePlay/SceneLoad/LoaderMediator.h"
 #include "Scripts/GamePlay/SceneLoad/SceneLoader.h"
 #include "bus/GlobalMessagePipe.h"
@@ -90,9 +91,8 @@ Engine::Task<void> ApplicationController::RunStart() {
         data.PlayerProgressData().Level = *settings->startLevel;
         first = "Gameplay";
     }
-    auto& loader = resolver.Resolve<GamePlay::SceneLoader>();
-    OpenFirstScene(loader.LoadRemotableSceneAsync(first), settings).Forget();
-
+    // The run's first stats; the main menu's upgrade screen replaces them when it is built, so
+    // they are written before that scene can build.
     auto& runtime = resolver.Resolve<Gameplay::Models::PlayerRuntimeData>();
     runtime.Damage = 1.f;
     runtime.Health = 50.f;
@@ -100,6 +100,15 @@ Engine::Task<void> ApplicationController::RunStart() {
     runtime.AttackTime = 0.5f;
     runtime.AttackRange = 3.4f;
     runtime.CurrentHealth = 50.f;
+    if (first != "MainMenu") {
+        // A level opened without the menu starts from the stats the menu would have given it.
+        auto& betweenRuns = resolver.Resolve<Gameplay::Models::PlayerStaticData>();
+        betweenRuns.SetFromUpgrades(resolver.Resolve<Gameplay::SO::PlayerStaticUpgradeData>(),
+                                    resolver.Resolve<Quoril::DataSave::PlayerUpgradeData>());
+        runtime.FromStaticData(betweenRuns);
+    }
+    auto& loader = resolver.Resolve<GamePlay::SceneLoader>();
+    OpenFirstScene(loader.LoadRemotableSceneAsync(first), settings).Forget();
 }
 
 }  // namespace ApplicationLifecycle

@@ -45,27 +45,30 @@ TEST_F(Boot, FirstStartWritesTheSaveFromTheAuthoredValuesAndOpensTheMainMenu) {
     auto& data = Root().Resolve<GameData>();
     auto authored = app.GetService<Engine::ContentService>().Records().Get<GameData>("GameData");
     EXPECT_EQ(&data, authored.get()) << "the root registers the authored record itself";
-    // Opening on the highest open level asks the save about every level, which lists them in
-    // memory; the file still holds the authored values.
+    // Opening on the highest open level asks the save about every level, and the upgrade screen
+    // about every upgrade, which lists them in memory; the file still holds the authored values.
     Engine::Json expected = Engine::ParseJson(Engine::JsonSerializer::WriteText(data));
     expected["<PlayerProgressData>k__BackingField"]["LevelInfos"] = Engine::Json::array();
+    expected["<PlayerUpgradeData>k__BackingField"]["upgrades"] = Engine::Json::array();
     EXPECT_EQ(Engine::ParseJson(ReadAll(SaveFile())), expected);
     EXPECT_EQ(app.TargetFrameRate(), 60);
     EXPECT_EQ(app.VSyncCount(), 0);
-    EXPECT_EQ(damageWhenMenuActivated, 1.f) << "run stats are seeded before the main menu is built";
+    // The start-up's own seed (damage 1) comes first; the menu's upgrade screen then writes the
+    // stats between runs from the base values and the tables' first rows.
+    EXPECT_EQ(damageWhenMenuActivated, 3.f) << "the upgrade screen seeds the run when the menu is built";
 
     auto& run = Root().Resolve<PlayerRuntimeData>();
-    EXPECT_EQ(run.Damage, 1.f);
+    EXPECT_EQ(run.Damage, 3.f);
     EXPECT_EQ(run.Health, 50.f);
     EXPECT_EQ(run.MaxHealth, 50.f);
     EXPECT_EQ(run.CurrentHealth, 50.f);
     EXPECT_EQ(run.AttackTime, 0.5f);
     EXPECT_EQ(run.AttackRange, 3.4f);
-    EXPECT_EQ(run.Armor, 0.f);
+    EXPECT_EQ(run.Armor, 1.f);
     EXPECT_EQ(run.CritChance, 0.f);
-    EXPECT_EQ(run.CoolDown, 0.f);
-    EXPECT_EQ(run.TentacleCount, 0);
-    EXPECT_EQ(run.ClawSize, 0.f);
+    EXPECT_EQ(run.CoolDown, 2.5f);
+    EXPECT_EQ(run.TentacleCount, 1);
+    EXPECT_EQ(run.ClawSize, 1.f);
     EXPECT_EQ(run.CurrentClawType, Gameplay::Controllers::ClawType::Claw);
 }
 

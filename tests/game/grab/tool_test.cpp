@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Scripts/GamePlay/Controllers/BackgroundController.h"
 #include "Scripts/GamePlay/Controllers/Collectors/Claw.h"
 #include "Scripts/GamePlay/Controllers/Collectors/Tentacle.h"
 #include "game/grab/GrabFixture.h"
@@ -111,6 +112,10 @@ TEST_F(GrabFixture, AStalledMotionOrANoughtCooldownNeverHoldsTheInput) {
     EXPECT_FLOAT_EQ(views.progress.front(), 0.f);
     EXPECT_EQ(views.times.back(), "0");
     claws->clawData.verticalMovementData.stopvelocity = 0.05f;
+    // A cleared wave may be scrolling the background by now, which refuses any lift.
+    auto* background = scene->FindComponent<Gameplay::Controllers::BackgroundController>();
+    ASSERT_TRUE(background);
+    ASSERT_TRUE(RunUntil([&] { return !background->IsMoving(); }, 60 * 30));
     LiftAt(-1.f);
     EXPECT_TRUE(claws->IsCatching());
 }
@@ -166,12 +171,16 @@ TEST_F(GrabFixture, TheClawSizeGrowsTheClawAtTheEndOfTheNextCycleOrAtOnceWhenIdl
     EXPECT_NE(claw->CurrentClawSize(), 1.2f);
     LiftAt(0.f);
     ASSERT_TRUE(RunUntil([&] { return claws->CatchesDone() == 1; }, 60 * 30));
-    EXPECT_FLOAT_EQ(claw->CurrentClawSize(), 1.2f);
+    // The cycle is long enough for a perk offer, whose first card (taken by the fixture) may grow
+    // the claw again: the claw ends the cycle at the stat's latest value.
+    const float size = Runtime().ClawSize;
+    EXPECT_GE(size, 1.2f);
+    EXPECT_FLOAT_EQ(claw->CurrentClawSize(), size);
     RunSeconds(0.6);  // the punch has settled
     for (auto& bone : claws->clawData.upgradeBones) {
         const Engine::Vector3 scale = bone->transform().LocalScale();
-        EXPECT_NEAR(scale.x, 0.9f, 1e-3f);
-        EXPECT_NEAR(scale.y, 0.9f, 1e-3f);
+        EXPECT_NEAR(scale.x, size - 0.3f, 1e-3f);
+        EXPECT_NEAR(scale.y, size - 0.3f, 1e-3f);
         EXPECT_FLOAT_EQ(scale.z, 0.f);
     }
     Runtime().ClawSize = 1.5f;

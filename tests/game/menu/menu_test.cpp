@@ -18,7 +18,9 @@
 #include "Scripts/GamePlay/UI/MainMenuView/MenuBarController.h"
 #include "Scripts/GamePlay/UI/MainMenuView/OptionBarView.h"
 #include "Scripts/GamePlay/UI/MainMenuView/SettingsView.h"
+#include "Scripts/GamePlay/UI/MainMenuView/UpgradeView.h"
 #include "game/boot/BootFixture.h"
+#include "game/menu/MenuFixture.h"
 #include "haptics/Haptics.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
@@ -31,79 +33,6 @@ using Engine::UI::PickingMode;
 using Engine::UI::Visibility;
 using Gameplay::UI::MainMenuUIMediator;
 using Gameplay::UI::MainMenuViews::MenuBarController;
-
-namespace {
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool Displayed(const Engine::UI::VisualElement* e) {
-    auto display = e->Style().GetDisplay();
-    return !display || *display == Display::Flex;
-}
-
-// As the last style pass resolved it.
-bool Visible(const Engine::UI::VisualElement* e) { return e->ResolvedStyle().visibility() == Visibility::Visible; }
-
-}  // namespace
-
-// The game booted headless into its main menu on real content, with its own data folder.
-class MenuFixture : public BootFixture {
-protected:
-    // A save file written before the boot reads it; sections are JSON objects or empty.
-    void SeedSave(const std::string& progress, const std::string& extra = "") {
-        std::filesystem::create_directories(SaveFile().parent_path());
-        std::ofstream(SaveFile()) << "{\"<PlayerProgressData>k__BackingField\":" << progress << extra << "}";
-    }
-    // Taps reach the menu once the settings page's build-time hide has ended.
-    void OpenMenu(bool waitForHide = true) {
-        Engine::Haptics::Get().SetBackend(std::make_unique<Engine::RecordingHapticsBackend>());
-        StartGame();
-        ASSERT_TRUE(RunUntilScene("MainMenu"));
-        FindMenu();
-        if (waitForHide) Frames(20);
-    }
-    void FindMenu() {
-        menu = app.Scenes().ActiveScene().FindComponent<MainMenuUIMediator>();
-        ASSERT_TRUE(menu);
-    }
-    Engine::RecordingHapticsBackend& Haptics() { return *Engine::Haptics::Get().Recording(); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            Quoril::DataSave::SaveFileWriter::Instance().WaitIdle();
-            app.Step();
-        }
-    }
-    // Down and up over the element's centre, as a finger gives it.
-    void Tap(Engine::UI::VisualElement& element) {
-        Engine::UI::Panel* panel = element.GetPanel();
-        ASSERT_TRUE(panel);
-        const Engine::RectF b = element.WorldBound();
-        const Engine::Vector2 at = panel->PanelToScreen({b.x + b.w / 2.f, b.y + b.h / 2.f});
-        auto& input = app.GetService<Engine::InputSystem>();
-        input.InjectPointerDown(at);
-        app.Step();
-        input.InjectPointerUp(at);
-        app.Step();
-    }
-    void SaveNow() {
-        auto save = Root().Resolve<Quoril::DataSave::GameData>().Save();
-        RunUntilDone(save);
-    }
-    void BackToMenu() {
-        auto load = Root().Resolve<GamePlay::SceneLoader>().LoadRemotableSceneAsync("MainMenu");
-        RunUntilDone(load);
-        ASSERT_TRUE(RunUntilScene("MainMenu"));
-        FindMenu();
-        Frames(20);
-    }
-
-    MainMenuUIMediator* menu = nullptr;
-};
 
 // Two of five levels open: the menu opens on the higher one; the pages past it are locked and
 // the one after the last level is "New", which adds no level to the save.

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Quoril/DataSave/SettingsData.h"
+#include "Scripts/GamePlay/Controllers/ClawController.h"
 #include "Scripts/GamePlay/Controllers/InputController.h"
 #include "Scripts/GamePlay/Controllers/VfxHelperData.h"
 #include "Scripts/GamePlay/SO/Bindings.h"
@@ -75,6 +76,11 @@ TEST_F(ScreensFixture, TheOptionBarFollowsTheHubAndCountsAPerkForEachWholeBar) {
 TEST_F(ScreensFixture, TheCooldownBarFillsAsTheCooldownEndsAndTheSwipeHintSwingsWhileShown) {
     StartLevel(0);
     auto* cooldown = mediator->CooldownView();
+    // The tool drives the panel and the hint as well (its start-up shows the hint); here the
+    // test alone drives them.
+    auto* tool = app.Scenes().ActiveScene().FindComponent<Gameplay::Controllers::ClawController>();
+    ASSERT_TRUE(tool);
+    tool->InjectViews(nullptr, nullptr);
     Frames(20);
     EXPECT_TRUE(cooldown->IsHidden());
     cooldown->Show();

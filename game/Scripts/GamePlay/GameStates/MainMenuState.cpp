@@ -1,5 +1,6 @@
 #include "Scripts/GamePlay/GameStates/MainMenuState.h"
 
+#include "Scripts/GamePlay/Controllers/CharacterVisualController.h"
 #include "Scripts/GamePlay/Controllers/MapVisualController.h"
 #include "Scripts/GamePlay/UI/MainMenuUIMediator.h"
 
@@ -9,6 +10,7 @@ namespace GamePlay {
 // in that order.
 void MainMenuState::Configure(Engine::ContainerBuilder& builder) {
     Gameplay::UI::MainMenuUIMediator::Register(builder);
+    builder.RegisterComponentInHierarchy<Gameplay::Controllers::CharacterVisualController>();
     builder.RegisterComponentInHierarchy<Gameplay::Controllers::MapVisualController>();
 }
 

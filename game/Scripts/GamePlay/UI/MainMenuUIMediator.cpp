@@ -10,6 +10,7 @@
 #include "Scripts/GamePlay/UI/MainMenuView/MainPopUpView.h"
 #include "Scripts/GamePlay/UI/MainMenuView/OptionBarView.h"
 #include "Scripts/GamePlay/UI/MainMenuView/SettingsView.h"
+#include "Scripts/GamePlay/UI/MainMenuView/UpgradeView.h"
 #include "content/ComponentRegistry.h"
 #include "core/GameObject.h"
 #include "di/Container.h"
@@ -53,7 +54,7 @@ Engine::UI::VisualElement* MainMenuUIMediator::ViewRoot(const char* name) const 
 void MainMenuUIMediator::Setup() {
     if (_tutorialController) _tutorialController->SetClickableBackground(ViewRoot("TutorialBackground"));
     _homeView = UIView::Create<MainMenuViews::HomeView>(ViewRoot("HomeScreen"));
-    _upgradeView = UIView::Create<UIView>(ViewRoot("UpgradeScreen"), true);
+    _upgradeView = UIView::Create<MainMenuViews::UpgradeView>(ViewRoot("UpgradeScreen"));
     _popUpView = UIView::Create<MainMenuViews::MainPopUpView>(ViewRoot("MainPopUpScreen"));
     _settingsView = UIView::Create<MainMenuViews::SettingsView>(ViewRoot("SettingsPage"));
     _optionBarView = UIView::Create<MainMenuViews::OptionBarView>(ViewRoot("OptionsBar"));

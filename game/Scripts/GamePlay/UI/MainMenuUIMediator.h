@@ -27,6 +27,7 @@ class HomeView;
 class MainPopUpView;
 class OptionBarView;
 class SettingsView;
+class UpgradeView;
 }  // namespace MainMenuViews
 
 // The UI root of the main menu: beside the menu's UI document it builds the menu's views from
@@ -45,7 +46,7 @@ public:
     void OnDestroy() override;
 
     MainMenuViews::HomeView* HomeView() const { return _homeView.get(); }
-    UIView* UpgradeView() const { return _upgradeView.get(); }
+    MainMenuViews::UpgradeView* UpgradeView() const { return _upgradeView.get(); }
     MainMenuViews::MainPopUpView* PopUpView() const { return _popUpView.get(); }
     MainMenuViews::OptionBarView* OptionBarView() const { return _optionBarView.get(); }
     MainMenuViews::SettingsView* SettingsView() const { return _settingsView.get(); }
@@ -64,8 +65,7 @@ private:
     Engine::UI::UIDocument* _document = nullptr;
     Engine::UI::VisualElement* _root = nullptr;
     std::unique_ptr<MainMenuViews::HomeView> _homeView;
-    // The shop fills this page; until then it is a plain panel.
-    std::unique_ptr<UIView> _upgradeView;
+    std::unique_ptr<MainMenuViews::UpgradeView> _upgradeView;
     std::unique_ptr<MainMenuViews::MainPopUpView> _popUpView;
     std::unique_ptr<MainMenuViews::OptionBarView> _optionBarView;
     std::unique_ptr<MainMenuViews::MenuBarController> _menuBarController;
