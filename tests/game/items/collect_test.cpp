@@ -213,17 +213,16 @@ TEST_F(Collect, TheSameRecordCollectedTwiceAppliesTwice) {
     EXPECT_FLOAT_EQ(runtime.Armor, 3.f);
 }
 
-TEST_F(Collect, ItemsWithoutAStatActionAreCollectedAndQueueTheBaseActionOrNothing) {
+TEST_F(Collect, ItemsWithoutAStatActionAreCollectedAndRunTheirSkillOrNothing) {
     LoadWithPlayer();
     Item* skill = Spawn<Item>("items/Pig_0", {-3.f, 6.f, 0.f});
     Item* empty = Spawn<Item>("items/Emty_0", {3.f, 6.f, 0.f});
     ASSERT_NE(skill->CollectedItemAction(), nullptr);
-    EXPECT_EQ(typeid(*skill->CollectedItemAction()), typeid(Gameplay::SO::ItemAction));
     EXPECT_EQ(empty->CollectedItemAction(), nullptr);
     {
         Engine::Application::OwnerScope owner(app, &Level());
         player->OnTriggerEnter2D(*skill->Collider());
-        EXPECT_TRUE(player->ItemExecutionTask().IsDone()) << "the base action completes at once";
+        EXPECT_FALSE(player->ItemExecutionTask().IsDone()) << "the skill's run has begun";
         player->OnTriggerEnter2D(*empty->Collider());
     }
     EXPECT_EQ(player->QueuedActionCount(), 0u);

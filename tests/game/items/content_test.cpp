@@ -14,7 +14,10 @@
 #include "Scripts/GamePlay/SO/ItemActions/SkillActions/JumpProjectileAction.h"
 #include "Scripts/GamePlay/SO/ItemActions/SkillActions/LightningAction.h"
 #include "Scripts/GamePlay/SO/ItemActions/SkillActions/LineProjectileAction.h"
+#include "Scripts/GamePlay/SO/ItemActions/SkillActions/LobsterAction.h"
 #include "Scripts/GamePlay/SO/ItemActions/SkillActions/OctopusLightiningAction.h"
+#include "Scripts/GamePlay/SO/ItemActions/SkillActions/PigAction.h"
+#include "Scripts/GamePlay/SO/ItemActions/SkillActions/SnakeAction.h"
 #include "Scripts/GamePlay/SO/ItemActions/SkillActions/ThrowObjectAction.h"
 #include "Scripts/GamePlay/SO/WaveData.h"
 #include "render/ShapeRenderer.h"
@@ -27,7 +30,8 @@ using Gameplay::Behaviours::ItemType;
 namespace {
 
 // What a kind carries when the player collects it.
-enum class Carries { Nothing, Base, Damage, Armor, Health, CritOrMaxHealth, Dynamite, Octopus, Throw, Line, Jump, Lightning };
+enum class Carries { Nothing, Base, Damage, Armor, Health, CritOrMaxHealth, Dynamite, Octopus, Throw, Line, Jump, Lightning,
+               Lobster, Snake, Pig };
 
 Carries Expected(ItemType kind) {
     switch (kind) {
@@ -43,6 +47,9 @@ Carries Expected(ItemType kind) {
         case ItemType::SwordFish: return Carries::Line;
         case ItemType::Frog: return Carries::Jump;
         case ItemType::Lightning: return Carries::Lightning;
+        case ItemType::Lobster: return Carries::Lobster;
+        case ItemType::Snake: return Carries::Snake;
+        case ItemType::Pig: return Carries::Pig;
         case ItemType::Emty:
         case ItemType::Adder:
         case ItemType::Multiplier: return Carries::Nothing;
@@ -65,6 +72,9 @@ Carries Actual(const Gameplay::SO::ItemAction* action) {
     if (dynamic_cast<const Skills::LineProjectileAction*>(action)) return Carries::Line;
     if (dynamic_cast<const Skills::JumpProjectileAction*>(action)) return Carries::Jump;
     if (dynamic_cast<const Skills::LightningAction*>(action)) return Carries::Lightning;
+    if (dynamic_cast<const Skills::LobsterAction*>(action)) return Carries::Lobster;
+    if (dynamic_cast<const Skills::SnakeAction*>(action)) return Carries::Snake;
+    if (dynamic_cast<const Skills::PigAction*>(action)) return Carries::Pig;
     if (typeid(*action) == typeid(Gameplay::SO::ItemAction)) return Carries::Base;
     return Carries::Nothing;
 }

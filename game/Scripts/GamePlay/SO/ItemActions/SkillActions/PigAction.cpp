@@ -87,7 +87,7 @@ Engine::Task<> PigAction::CreateMinions(Game::Reusable::ObjectPool* pool, std::v
         minion->transform().SetPosition(point + Engine::Vector3{Engine::Random::Range(-kJitter, kJitter), 0.f, 0.f});
         minion->SetActive(true);
         behaviour->Initialize(damage, Character::CharacterType::Enemy);
-        co_await Engine::EndOfFrame();
+        co_await Engine::NextFrame();
     }
 }
 
