@@ -11,6 +11,7 @@
 #include "Scripts/GamePlay/SO/ItemActions/BasicActions/HealthAction.h"
 #include "Scripts/GamePlay/SO/ItemActions/BasicActions/MaxHealthAction.h"
 #include "Scripts/GamePlay/SO/ItemActions/SkillActions/DynamiteAction.h"
+#include "Scripts/GamePlay/SO/ItemActions/SkillActions/ElephantAction.h"
 #include "Scripts/GamePlay/SO/ItemActions/SkillActions/JumpProjectileAction.h"
 #include "Scripts/GamePlay/SO/ItemActions/SkillActions/LightningAction.h"
 #include "Scripts/GamePlay/SO/ItemActions/SkillActions/LineProjectileAction.h"
@@ -31,7 +32,7 @@ namespace {
 
 // What a kind carries when the player collects it.
 enum class Carries { Nothing, Base, Damage, Armor, Health, CritOrMaxHealth, Dynamite, Octopus, Throw, Line, Jump, Lightning,
-               Lobster, Snake, Pig };
+               Lobster, Snake, Pig, Elephant };
 
 Carries Expected(ItemType kind) {
     switch (kind) {
@@ -50,6 +51,7 @@ Carries Expected(ItemType kind) {
         case ItemType::Lobster: return Carries::Lobster;
         case ItemType::Snake: return Carries::Snake;
         case ItemType::Pig: return Carries::Pig;
+        case ItemType::Elephant: return Carries::Elephant;
         case ItemType::Emty:
         case ItemType::Adder:
         case ItemType::Multiplier: return Carries::Nothing;
@@ -75,6 +77,7 @@ Carries Actual(const Gameplay::SO::ItemAction* action) {
     if (dynamic_cast<const Skills::LobsterAction*>(action)) return Carries::Lobster;
     if (dynamic_cast<const Skills::SnakeAction*>(action)) return Carries::Snake;
     if (dynamic_cast<const Skills::PigAction*>(action)) return Carries::Pig;
+    if (dynamic_cast<const Skills::ElephantAction*>(action)) return Carries::Elephant;
     if (typeid(*action) == typeid(Gameplay::SO::ItemAction)) return Carries::Base;
     return Carries::Nothing;
 }

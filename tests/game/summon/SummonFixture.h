@@ -42,7 +42,8 @@ protected:
     // enemies: how many fixture enemies walk in, half a second after the start.
     void LoadWithAllies(int enemies = 1, bool growing = true) {
         Load({FightTest::Wave({{EnemyWaveType::Lvl1_Enemy_1, enemies, 0.5f}})});
-        for (const char* id : {"allies/Lobster", "allies/Snake", "allies/SnakeKnife", "allies/PigMinion"})
+        for (const char* id : {"allies/Lobster", "allies/Snake", "allies/SnakeKnife", "allies/PigMinion",
+                               "allies/ElephantTank", "allies/TankShell"})
             pool->AddPoolItem({Engine::TemplateRef(id), 2, growing});
         for (Engine::GameObject* e : pool->GetAllPooledObjects(Engine::TemplateRef("enemies/Lvl1_Enemy_1")))
             e->GetComponent<Enemy>()->baseHealth = kToughHealth;

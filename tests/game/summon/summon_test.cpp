@@ -187,6 +187,7 @@ TEST_P(SummonWithoutInstance, SkipsTheSummonAndLeavesNothingBehind) {
         EXPECT_EQ(relay.OnExecuteSkillAction.Count(), 1u) << "only the handler the run did not add";
         relay.SkillExecuted();
         EXPECT_EQ(othersHeard, 1);
+        for (const auto& slot : player->tankPlacementPoints) EXPECT_FALSE(slot.isFull) << "a slot taken is free again";
         EXPECT_TRUE(HitsBy("Lobster").empty());
         EXPECT_TRUE(HitsBy("SnakeKnife").empty());
     }
@@ -194,5 +195,6 @@ TEST_P(SummonWithoutInstance, SkipsTheSummonAndLeavesNothingBehind) {
 
 INSTANTIATE_TEST_SUITE_P(Allies, SummonWithoutInstance,
                          ::testing::Values(NoInstanceCase{"Action_Lobster", "allies/Lobster"},
-                                           NoInstanceCase{"Action_Snake", "allies/Snake"}),
+                                           NoInstanceCase{"Action_Snake", "allies/Snake"},
+                                           NoInstanceCase{"Action_Elephant", "allies/ElephantTank"}),
                          [](const auto& info) { return std::string(info.param.action).substr(7); });

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "Scripts/GamePlay/Behaviours/Allies/AllyHit.h"
 #include "Scripts/GamePlay/Behaviours/Weapons/HitTarget.h"
 #include "Scripts/GamePlay/Character/Enemy.h"
 #include "Scripts/GamePlay/Controllers/WaveController.h"
@@ -52,10 +51,8 @@ Engine::Task<> LobsterWeapon::Execute(Engine::CancellationToken token) {
                 Engine::Tween::Rotate(transform(), angle, kTurnTime).OwnedBy(*this);
             }
         }
-        for (Character::IDamageable* target : GetDamageables()) {
-            target->GetDamage(_damage, damageFloatingText);
-            TraceAllyHit(gameObject(), *target, _damage);
-        }
+        for (Character::IDamageable* target : GetDamageables())
+            SkillHit(gameObject(), *target, _damage, damageFloatingText);
         co_await Engine::Delay(_timeRate, token);
         elapsed += _timeRate;
     }

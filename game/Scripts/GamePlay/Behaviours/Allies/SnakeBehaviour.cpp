@@ -83,7 +83,8 @@ Engine::Task<> SnakeBehaviour::ThrowKnife(Engine::Vector3 direction) {
     if (!_pool) co_return;
     Engine::GameObject* knife = co_await _pool->GetPooledObjectAsync(knifePrefab);
     if (!knife) {
-        Engine::Log::Warning("The snake got no knife from the pool: " + knifePrefab.AssetId());
+        Engine::Log::Warning("SnakeBehaviour \"" + gameObject().Name() + "\": the pool gave no instance of \"" +
+                             knifePrefab.AssetId() + "\"; the throw is skipped");
         co_return;
     }
     knife->transform().SetParent(nullptr);

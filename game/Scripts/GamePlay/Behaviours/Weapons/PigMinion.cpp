@@ -1,6 +1,6 @@
 #include "Scripts/GamePlay/Behaviours/Weapons/PigMinion.h"
 
-#include "Scripts/GamePlay/Behaviours/Allies/AllyHit.h"
+#include "Scripts/GamePlay/Behaviours/Weapons/HitTarget.h"
 #include "content/ComponentRegistry.h"
 
 namespace Gameplay::Behaviours {
@@ -32,8 +32,7 @@ void PigMinion::Initialize(float damage, Character::CharacterType targetType) {
 }
 
 void PigMinion::GiveDamage(Character::IDamageable* target) {
-    target->GetDamage(_damage, damageFloating);
-    TraceAllyHit(gameObject(), *target, _damage);
+    SkillHit(gameObject(), *target, _damage, damageFloating);
     if (Engine::ParticleSystem* p = explosionParticle.Get()) p->Play();
     Engine::GameObject* m = model.Get();
     if (!m) {

@@ -1,6 +1,7 @@
 #include "Scripts/GamePlay/Behaviours/Weapons/SnakeKnife.h"
 
-#include "Scripts/GamePlay/Behaviours/Allies/AllyHit.h"
+#include "Scripts/GamePlay/Behaviours/Weapons/HitTarget.h"
+#include "core/GameObject.h"
 #include "content/ComponentRegistry.h"
 
 namespace Gameplay::Behaviours {
@@ -8,8 +9,8 @@ namespace Gameplay::Behaviours {
 ENGINE_REGISTER_COMPONENT(SnakeKnife, "SnakeKnife");
 
 void SnakeKnife::GiveDamage(Character::IDamageable* target) {
-    TraceAllyHit(gameObject(), *target, _damage);
-    Bullet::GiveDamage(target);
+    SkillHit(gameObject(), *target, _damage, damageFloating);
+    gameObject().SetActive(false);
 }
 
 }  // namespace Gameplay::Behaviours

@@ -15,6 +15,7 @@ public:
     Engine::TemplateRef lobsterPrefab;
 
     void SetResolver(Engine::IObjectResolver* resolver) override { _resolver = resolver; }
+    void CheckContent(const RecordCheck& check) const override;
     Engine::Task<> ExecuteAsync(Models::PlayerRuntimeData& playerRuntimeData, Character::Player& player,
                                 Game::Reusable::ObjectPool* objectPool, Engine::CancellationToken token) override;
 

@@ -1,12 +1,12 @@
 #include "Scripts/GamePlay/SO/ItemActions/SkillActions/PigAction.h"
 
+#include <stdexcept>
+
 #include "Scripts/GamePlay/Behaviours/Weapons/PigMinion.h"
-#include "Scripts/GamePlay/Character/AnimationSystem.h"
 #include "Scripts/GamePlay/Character/Player.h"
-#include "Scripts/GamePlay/Character/PlayerAnimationEventHandler.h"
 #include "Scripts/GamePlay/Character/SkillPositionData.h"
 #include "Scripts/GamePlay/ObjectPool.h"
-#include "Scripts/GamePlay/SO/ItemActions/SkillActions/SummonRun.h"
+#include "Scripts/GamePlay/SO/ItemActions/SkillActions/SkillRun.h"
 #include "core/GameObject.h"
 #include "core/Random.h"
 #include "core/Transform.h"
@@ -18,37 +18,36 @@ namespace Gameplay::SO::ItemActions::SkillActions {
 ENGINE_REGISTER_RECORD(PigAction, "PigAction");
 
 namespace {
+constexpr const char* kName = "PigAction";
 constexpr float kJitter = 0.2f;
-}
+}  // namespace
 
-void PigAction::SetupAnimationHandler(Character::PlayerAnimationEventHandler* handler) {
-    _animationEventHandler = handler;
-    _onExecute.Dispose();
-    if (handler) _onExecute = handler->OnExecuteSkillAction.Add([this] { OnExecute(); });
+void PigAction::CheckContent(const RecordCheck& check) const {
+    check.Require(!animationClip.empty(), "animationClip", "must name the player's clip");
+    check.Require(minionPingPrefab.IsSet(), "minionPingPrefab", "must name the minion template");
 }
-
-void PigAction::UnSubscribe() { _onExecute.Dispose(); }
 
 Engine::Task<> PigAction::ExecuteAsync(Models::PlayerRuntimeData& playerRuntimeData, Character::Player& player,
                                        Game::Reusable::ObjectPool* objectPool, Engine::CancellationToken token) {
     (void)playerRuntimeData;
-    SummonRun::TraceCast(*this, "PigAction");
     _objectPool = objectPool;
     _skillPositionData = &player.GetSkillPositionData();
+    const auto clip = SkillRun::Clip(animationClip, *this);
+    if (!clip) throw std::runtime_error(std::string(kName) + " \"" + Id() + "\" has no clip to play");
+    co_await SkillRun::WaitForClipSlot(player, clip, token);
+    SkillRun::TraceCast(*this, kName);
     player.StopBasicAttack();
-    const auto clip = SummonRun::Clip(*this, animationClip);
-    if (Character::AnimationSystem* animation = player.GetAnimationSystem())
-        animation->PlayOneShot(clip, 0.f, true).Forget();
-    try {
-        co_await Engine::Delay((clip ? clip->Length() : 0.f) + actionDuration, token);
-    } catch (...) {
-        UnSubscribe();
-        throw;
-    }
+    _releasePending = true;
+    SkillRun::PlayClip(player, clip);
+    co_await Engine::Delay(SkillRun::ClipLength(clip) + actionDuration, token);
+    // A clip that never fired its event sends no row later, on another skill's event.
+    _releasePending = false;
     player.StartBasicAttack();
 }
 
 void PigAction::OnExecute() {
+    if (!_releasePending) return;
+    _releasePending = false;
     UnSubscribe();
     if (!_skillPositionData || _skillPositionData->pingLine.size() < 2) return;
     Engine::GameObject* a = _skillPositionData->pingLine[0].Get();
@@ -79,7 +78,7 @@ Engine::Task<> PigAction::CreateMinions(Game::Reusable::ObjectPool* pool, std::v
         Engine::GameObject* minion = pool ? co_await pool->GetPooledObjectAsync(minionPingPrefab) : nullptr;
         auto* behaviour = minion ? minion->GetComponent<Behaviours::PigMinion>() : nullptr;
         if (!behaviour) {
-            SummonRun::WarnNoInstance(*this, minionPingPrefab.AssetId());
+            SkillRun::WarnNoInstance(*this, kName, minionPingPrefab);
             co_return;
         }
         minion->transform().SetPosition(point);

@@ -36,10 +36,13 @@ Engine::Task<> SkillRun::WaitForClipSlot(Character::Player& player, std::shared_
                                          Engine::CancellationToken token) {
     if (!clip) co_return;
     Character::Player* p = &player;
+    // The condition holds no reference of its own: a lambda temporary of a co_await expression
+    // that owns a shared pointer has its copy released once too often by the compiler.
+    const Engine::AnimationClip* held = clip.get();
     co_await Engine::WaitUntil(
-        [p, clip] {
+        [p, held] {
             Character::AnimationSystem* animation = p->GetAnimationSystem();
-            return !animation || animation->OneShotClip() != clip;
+            return !animation || animation->OneShotClip().get() != held;
         },
         token);
 }

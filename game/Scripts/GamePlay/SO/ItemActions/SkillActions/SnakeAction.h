@@ -1,10 +1,9 @@
 #pragma once
 #include <string>
 
-#include "Scripts/GamePlay/SO/ItemAction.h"
+#include "Scripts/GamePlay/SO/ItemActions/SkillActions/HeldSkillAction.h"
 #include "core/Math.h"
 #include "core/Object.h"
-#include "core/Subscription.h"
 #include "serialization/FieldRange.h"
 #include "serialization/TemplateRef.h"
 
@@ -16,7 +15,7 @@ namespace Gameplay::SO::ItemActions::SkillActions {
 
 // The player holds a snake and throws it onto the target with its clip; the snake fights where
 // it lands. The release comes from the clip's skill event and unsubscribes itself.
-class SnakeAction : public ItemAction {
+class SnakeAction : public HeldSkillAction {
 public:
     std::string animationClip;
     float lifeTime = 2.f;
@@ -27,11 +26,10 @@ public:
     float actionTime = 0.5f;
 
     void SetResolver(Engine::IObjectResolver* resolver) override { _resolver = resolver; }
-    void SetupAnimationHandler(Character::PlayerAnimationEventHandler* handler) override;
+    void CheckContent(const RecordCheck& check) const override;
     Engine::Task<> ExecuteAsync(Models::PlayerRuntimeData& playerRuntimeData, Character::Player& player,
                                 Game::Reusable::ObjectPool* objectPool, Engine::CancellationToken token) override;
-    void OnExecute();
-    void UnSubscribe();
+    void OnExecute() override;
 
     template <class V>
     void VisitFields(V& v) {
@@ -46,8 +44,7 @@ public:
 
 private:
     Engine::IObjectResolver* _resolver = nullptr;
-    Engine::Handle<Character::PlayerAnimationEventHandler> _animationEventHandler;
-    Engine::Subscription _onExecute;
+    // The snake of the run that is holding it, until its release.
     Engine::Handle<Behaviours::SnakeBehaviour> _snakeBehaviour;
     Engine::Vector3 _targetPosition;
 };
