@@ -401,7 +401,11 @@ std::shared_ptr<ContentOperation> ContentService::GetDownloadSize(const std::str
         if (out.error.empty()) out.error = FilesToFetch(*out.catalog, key, cache, needed, out.bytes);
         out.ok = out.error.empty();
         return [this, op, out, generation] {
-            if (out.catalog && generation == _generation) _sourceCatalog = out.catalog;
+            // The cache is checked against the catalog it was filled from until a download
+            // brings it up to the source's: adopting a newer catalog before that would turn the
+            // cached files away, and a download that then fails would leave the installed
+            // content in their place.
+            if (out.ok && out.bytes == 0 && generation == _generation) _sourceCatalog = out.catalog;
             op->Complete(out.ok, out.error, out.ok ? out.bytes : 0);
         };
     });

@@ -64,8 +64,9 @@ public:
     // outlive the service (services made after it are destroyed before it).
     Event<const ContentChange&> contentChanged;
 
-    // The catalog files are checked against: the source's (once an operation fetched it), else
-    // the cached copy of the last download's, else the installed one. The reference holds until
+    // The catalog files are checked against: the source's (once a download succeeded, or a size
+    // query found nothing to fetch), else the cached copy of the last download's, else the
+    // installed one. The reference holds until
     // the next frame or Configure, whichever comes first.
     const ContentCatalog& Catalog();
 

@@ -58,11 +58,15 @@ void MediaQuery::QueryResolution() {
     }
 }
 
+// What it announces is stored too: a query that is disabled, misses a change and is enabled
+// again must compare against what its listeners last heard, or it would keep them on the old class.
 void MediaQuery::UpdateResolution() {
     const Engine::Vector2 size = ScreenPixels();
+    _currentResolution = size;
+    _currentAspectRatio = CalculateAspectRatio(size.x, size.y);
     auto& events = MediaQueryEvents::Current();
     events.ResolutionUpdated.Invoke(size);
-    events.AspectRatioUpdated.Invoke(CalculateAspectRatio(size.x, size.y));
+    events.AspectRatioUpdated.Invoke(_currentAspectRatio);
 }
 
 }  // namespace Quoril::UI

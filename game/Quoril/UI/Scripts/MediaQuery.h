@@ -30,7 +30,8 @@ public:
 
     // Announces what changed since the last query, and stores it.
     void QueryResolution();
-    // Announces the size and its class whatever was stored (a geometry change of the root).
+    // Announces the size and its class whatever was stored, and stores them (a geometry change
+    // of the root).
     void UpdateResolution();
     static MediaAspectRatio CalculateAspectRatio(float width, float height);
 
