@@ -296,6 +296,9 @@ void Player::CollectItemAction(SO::ItemAction* action) {
     _itemStack.push_back(action);
     if (_itemExecutionTask.IsValid() && !_itemExecutionTask.IsDone()) return;
     ObserveRunnerFault();
+    // The runner and every skill run it starts belong to the player whoever collected the item,
+    // so none of them outlives the player's level.
+    Engine::Application::OwnerScope owner(Engine::Application::Current(), *this);
     _itemExecutionTask = ExecuteActions();
 }
 

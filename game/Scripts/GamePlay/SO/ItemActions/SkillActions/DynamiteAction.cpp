@@ -31,7 +31,12 @@ Engine::Task<> DynamiteAction::ExecuteAsync(Models::PlayerRuntimeData& playerRun
     const auto clip = SkillRun::Clip(animationClip, *this);
     if (!clip) throw std::runtime_error(std::string(kName) + " \"" + Id() + "\" has no clip to play");
 
-    Engine::GameObject* dynamite = objectPool ? co_await objectPool->GetPooledObjectAsync(dynamitePrefab) : nullptr;
+    Engine::GameObject* dynamite = nullptr;
+    // Awaited as a statement of its own, never inside a conditional expression.
+    if (objectPool) {
+        Engine::Task<Engine::GameObject*> take = objectPool->GetPooledObjectAsync(dynamitePrefab);
+        dynamite = co_await take;
+    }
     if (!dynamite) {
         UnSubscribe();
         SkillRun::WarnNoInstance(*this, kName, dynamitePrefab);
@@ -42,8 +47,10 @@ Engine::Task<> DynamiteAction::ExecuteAsync(Models::PlayerRuntimeData& playerRun
     if (!run.dynamiteBehaviour)
         throw std::runtime_error("\"" + dynamitePrefab.AssetId() + "\" has no DynamiteBehaviour");
 
-    co_await SkillRun::WaitForClipSlot(player, clip, token);
-    run.targetPosition = co_await SkillRun::WaitForTarget(player, Engine::PollTiming::EveryPhysicsStep, token);
+    Engine::Task<> slot = SkillRun::WaitForClipSlot(player, clip, token);
+    co_await slot;
+    Engine::Task<Engine::Vector3> targetWait = SkillRun::WaitForTarget(player, Engine::PollTiming::EveryPhysicsStep, token);
+    run.targetPosition = co_await targetWait;
 
     player.StopBasicAttack();
     SkillRun::HoldInHand(player, *dynamite);

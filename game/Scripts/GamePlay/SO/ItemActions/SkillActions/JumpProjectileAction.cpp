@@ -28,12 +28,18 @@ Engine::Task<> JumpProjectileAction::ExecuteAsync(Models::PlayerRuntimeData& pla
                                                   Character::Player& player, Game::Reusable::ObjectPool* objectPool,
                                                   Engine::CancellationToken token) {
     (void)playerRuntimeData;
-    Engine::GameObject* object = objectPool ? co_await objectPool->GetPooledObjectAsync(prefab) : nullptr;
+    Engine::GameObject* object = nullptr;
+    // Awaited as a statement of its own, never inside a conditional expression.
+    if (objectPool) {
+        Engine::Task<Engine::GameObject*> take = objectPool->GetPooledObjectAsync(prefab);
+        object = co_await take;
+    }
     if (!object) {
         SkillRun::WarnNoInstance(*this, kName, prefab);
         co_return;
     }
-    const Engine::Vector3 end = co_await SkillRun::WaitForTarget(player, Engine::PollTiming::EveryPhysicsStep, token);
+    Engine::Task<Engine::Vector3> targetWait = SkillRun::WaitForTarget(player, Engine::PollTiming::EveryPhysicsStep, token);
+    const Engine::Vector3 end = co_await targetWait;
 
     const Engine::Vector3 start = player.Position();
     object->transform().SetPosition(start);

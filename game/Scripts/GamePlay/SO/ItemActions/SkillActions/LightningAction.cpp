@@ -22,12 +22,18 @@ void LightningAction::CheckContent(const RecordCheck& check) const {
 Engine::Task<> LightningAction::ExecuteAsync(Models::PlayerRuntimeData& playerRuntimeData, Character::Player& player,
                                              Game::Reusable::ObjectPool* objectPool, Engine::CancellationToken token) {
     (void)playerRuntimeData;
-    Engine::GameObject* strike = objectPool ? co_await objectPool->GetPooledObjectAsync(lightningParticle) : nullptr;
+    Engine::GameObject* strike = nullptr;
+    // Awaited as a statement of its own, never inside a conditional expression.
+    if (objectPool) {
+        Engine::Task<Engine::GameObject*> take = objectPool->GetPooledObjectAsync(lightningParticle);
+        strike = co_await take;
+    }
     if (!strike) {
         SkillRun::WarnNoInstance(*this, kName, lightningParticle);
         co_return;
     }
-    const Engine::Vector3 target = co_await SkillRun::WaitForTarget(player, Engine::PollTiming::EveryPhysicsStep, token);
+    Engine::Task<Engine::Vector3> targetWait = SkillRun::WaitForTarget(player, Engine::PollTiming::EveryPhysicsStep, token);
+    const Engine::Vector3 target = co_await targetWait;
     strike->transform().SetPosition(target);
     SkillRun::TraceCast(*this, kName);
     strike->SetActive(true);

@@ -32,7 +32,12 @@ Engine::Task<> LineProjectileAction::ExecuteAsync(Models::PlayerRuntimeData& pla
     const auto clip = SkillRun::Clip(animationClip, *this);
     if (!clip) throw std::runtime_error(std::string(kName) + " \"" + Id() + "\" has no clip to play");
 
-    Engine::GameObject* obj = objectPool ? co_await objectPool->GetPooledObjectAsync(prefab) : nullptr;
+    Engine::GameObject* obj = nullptr;
+    // Awaited as a statement of its own, never inside a conditional expression.
+    if (objectPool) {
+        Engine::Task<Engine::GameObject*> take = objectPool->GetPooledObjectAsync(prefab);
+        obj = co_await take;
+    }
     if (!obj) {
         UnSubscribe();
         SkillRun::WarnNoInstance(*this, kName, prefab);
@@ -42,8 +47,10 @@ Engine::Task<> LineProjectileAction::ExecuteAsync(Models::PlayerRuntimeData& pla
     run.projectile = obj->GetComponent<Behaviours::ProjectTileIBase>();
     if (!run.projectile) throw std::runtime_error("\"" + prefab.AssetId() + "\" has no ProjectTileIBase");
 
-    co_await SkillRun::WaitForClipSlot(player, clip, token);
-    run.targetPosition = co_await SkillRun::WaitForTarget(player, Engine::PollTiming::EveryPhysicsStep, token);
+    Engine::Task<> slot = SkillRun::WaitForClipSlot(player, clip, token);
+    co_await slot;
+    Engine::Task<Engine::Vector3> targetWait = SkillRun::WaitForTarget(player, Engine::PollTiming::EveryPhysicsStep, token);
+    run.targetPosition = co_await targetWait;
 
     player.StopBasicAttack();
     SkillRun::HoldInHand(player, *obj);

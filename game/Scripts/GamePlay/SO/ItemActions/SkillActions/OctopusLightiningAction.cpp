@@ -34,8 +34,14 @@ Engine::Task<> OctopusLightiningAction::ExecuteAsync(Models::PlayerRuntimeData& 
 
     // The octopus is taken only once there is something to throw it at: its 4 s clock starts
     // when it is taken.
-    (void)co_await SkillRun::WaitForTarget(player, Engine::PollTiming::EveryFrame, token);
-    Engine::GameObject* octopus = objectPool ? co_await objectPool->GetPooledObjectAsync(dynamitePrefab) : nullptr;
+    Engine::Task<Engine::Vector3> firstWait = SkillRun::WaitForTarget(player, Engine::PollTiming::EveryFrame, token);
+    co_await firstWait;
+    Engine::GameObject* octopus = nullptr;
+    // Awaited as a statement of its own, never inside a conditional expression.
+    if (objectPool) {
+        Engine::Task<Engine::GameObject*> take = objectPool->GetPooledObjectAsync(dynamitePrefab);
+        octopus = co_await take;
+    }
     if (!octopus) {
         UnSubscribe();
         SkillRun::WarnNoInstance(*this, kName, dynamitePrefab);
@@ -46,8 +52,10 @@ Engine::Task<> OctopusLightiningAction::ExecuteAsync(Models::PlayerRuntimeData& 
     if (!run.dynamiteBehaviour)
         throw std::runtime_error("\"" + dynamitePrefab.AssetId() + "\" has no OctopusLightning");
 
-    co_await SkillRun::WaitForClipSlot(player, clip, token);
-    run.targetPosition = co_await SkillRun::WaitForTarget(player, Engine::PollTiming::EveryPhysicsStep, token);
+    Engine::Task<> slot = SkillRun::WaitForClipSlot(player, clip, token);
+    co_await slot;
+    Engine::Task<Engine::Vector3> targetWait = SkillRun::WaitForTarget(player, Engine::PollTiming::EveryPhysicsStep, token);
+    run.targetPosition = co_await targetWait;
 
     player.StopBasicAttack();
     SkillRun::HoldInHand(player, *octopus);

@@ -48,8 +48,10 @@ Engine::Task<> ThrowObjectAction::ExecuteAsync(Models::PlayerRuntimeData& player
     if (!run.projectTileIBase)
         throw std::runtime_error("\"" + objectPrefab.AssetId() + "\" has no ProjectTileIBase");
 
-    co_await SkillRun::WaitForClipSlot(player, clip, token);
-    run.targetPosition = co_await SkillRun::WaitForTarget(player, Engine::PollTiming::EveryPhysicsStep, token);
+    Engine::Task<> slot = SkillRun::WaitForClipSlot(player, clip, token);
+    co_await slot;
+    Engine::Task<Engine::Vector3> targetWait = SkillRun::WaitForTarget(player, Engine::PollTiming::EveryPhysicsStep, token);
+    run.targetPosition = co_await targetWait;
     run.distance = std::fabs(player.Position().x - run.targetPosition.x);
 
     player.StopBasicAttack();
