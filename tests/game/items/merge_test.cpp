@@ -193,15 +193,16 @@ TEST_F(ItemsFixture, APairPushedApartBeforeItsTurnIsDropped) {
     EXPECT_EQ(ActiveCount("items/Knife_1"), 0);
 }
 
-TEST_F(ItemsFixture, AHeldItemIsNotMerged) {
+// A held item merges like a loose one and lets go of its hold on the way.
+TEST_F(ItemsFixture, AHeldItemMergesAndLetsGoOfItsHold) {
     LoadLevel();
-    MergableItem* a = Spawn("items/Stick_0", {0.f, 0.4f, 0.f});
+    Spawn("items/Stick_0", {0.f, 0.4f, 0.f});
     MergableItem* b = Spawn("items/Stick_0", {0.8f, 0.4f, 0.f});
     b->SetIsCollected(true);
     RunSeconds(1.0);
-    EXPECT_EQ(ActiveCount("items/Stick_0"), 2);
-    EXPECT_EQ(ActiveCount("items/Stick_1"), 0);
-    EXPECT_FALSE(a->IsMerging());
+    EXPECT_EQ(ActiveCount("items/Stick_0"), 0);
+    EXPECT_EQ(ActiveCount("items/Stick_1"), 1);
+    EXPECT_FALSE(b->IsCollected());
 }
 
 // The faults the queue must survive: a gap in the catalogue (looked up before the halves go, so

@@ -57,6 +57,7 @@ void Item::SetAngularVelocity(float angularVelocity) {
 }
 
 void Item::OnCollectedByPlayer(Engine::Vector3 playerPosition) {
+    ReleaseHold();
     if (_collider) _collider->SetEnabled(false);
     SetAngularVelocity(0.f);
     SetLinearVelocity({0.f, 0.f});

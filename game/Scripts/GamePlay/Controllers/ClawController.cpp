@@ -62,6 +62,8 @@ void ClawController::Awake() {
     _tentacle = std::make_unique<Collectors::Tentacle>(tentacleData, _holeController.Get(), _inputController.Get());
     _claw->Awake();
     _tentacle->Awake();
+    // The tentacle perk offers no more arms than the scene's tentacle has.
+    if (_runtimeData && tentacleData.horizontalMovementData.horizontalRb) _runtimeData->TentacleArms = _tentacle->ArmCount();
     for (const std::string& fault : CheckLayout()) Engine::Log::Error("ClawController: " + fault);
 }
 
@@ -82,8 +84,14 @@ std::vector<std::string> ClawController::CheckLayout() const {
                              ": the carry to the hole only moves towards lower x");
     };
     if (clawData.horizontalMovementData.horizontalRb) check(clawData.horizontalMovementData, "clawData.horizontalMovementData");
-    if (tentacleData.horizontalMovementData.horizontalRb)
+    if (tentacleData.horizontalMovementData.horizontalRb) {
         check(tentacleData.horizontalMovementData, "tentacleData.horizontalMovementData");
+        if (!tentacleData.TentacleBehaviour) faults.push_back("tentacleData.TentacleBehaviour is not set");
+        if (tentacleData.TentacleArmsObjects.size() != tentacleData.TentacleArmsModels.size())
+            faults.push_back("tentacleData lists " + std::to_string(tentacleData.TentacleArmsObjects.size()) +
+                             " arm objects but " + std::to_string(tentacleData.TentacleArmsModels.size()) +
+                             " arm models");
+    }
     return faults;
 }
 

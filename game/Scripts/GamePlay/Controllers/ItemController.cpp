@@ -104,8 +104,6 @@ Engine::Task<> ItemController::MergeItemTask(Engine::Handle<Behaviours::Mergable
     if (!a || !a->IsActiveAndEnabled()) co_return;
     if (!b || !b->IsActiveAndEnabled()) co_return;
     if (a->IsMerging() || b->IsMerging()) co_return;
-    // A held item stays with the bone that holds it.
-    if (a->IsCollected() || b->IsCollected()) co_return;
     if (!a->IsTouching(b)) co_return;
 
     const Behaviours::ItemType type = a->ItemType();

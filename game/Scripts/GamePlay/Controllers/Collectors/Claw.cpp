@@ -22,11 +22,6 @@ namespace {
 
 constexpr int kActiveLayer = 7;
 constexpr int kParkedLayer = 13;
-// How many times its expected length a motion may take before it is given up.
-constexpr double kMotionSlack = 4.0;
-constexpr double kMotionFloor = 2.0;
-
-double Bound(double expectedSeconds) { return kMotionSlack * std::max(expectedSeconds, 0.0) + kMotionFloor; }
 
 void Trace(const char* step) { ENGINE_TRACE("catch", {{"tool", "claw"}, {"step", step}}); }
 
@@ -132,22 +127,6 @@ void Claw::MoveToPosition(Engine::Vector2 targetPosition) {
     carriage->MovePosition({x, p.y});
 }
 
-Engine::Task<> Claw::EachStepUntil(std::function<bool()> step, double bound, std::string motion) {
-    const Engine::CancellationToken own = OwnToken();
-    const float dt = Engine::Time::FixedDeltaTime();
-    double elapsed = 0.0;
-    while (true) {
-        co_await Engine::PhysicsStep(own);
-        if (step()) co_return;
-        elapsed += dt;
-        if (elapsed >= bound) {
-            Engine::Log::Warning("Claw: the " + motion + " did not finish within " + std::to_string(bound) +
-                                 " s; going on");
-            co_return;
-        }
-    }
-}
-
 Engine::Task<> Claw::Catch(Engine::CancellationToken token) {
     if (IsDisposed()) co_return;
     Engine::CancellationTokenSource linked = Engine::CancellationTokenSource::CreateLinked({token, OwnToken()});
@@ -191,7 +170,7 @@ Engine::Task<> Claw::ClawDownAnim() {
         head->SetVelocity(v);
         return std::fabs(head->Velocity().y) < stop;
     };
-    co_await EachStepUntil(step, Bound(expected), "descent");
+    co_await EachStepUntil(step, MotionBound(expected), "descent");
 }
 
 Engine::Task<> Claw::ClawUpAnim() {
@@ -208,7 +187,7 @@ Engine::Task<> Claw::ClawUpAnim() {
         head->SetVelocity(v);
         return std::fabs(head->Velocity().y) < 0.05f;
     };
-    co_await EachStepUntil(step, Bound(expected), "lift");
+    co_await EachStepUntil(step, MotionBound(expected), "lift");
     co_await Engine::PhysicsStep(OwnToken());
 }
 
@@ -230,7 +209,7 @@ Engine::Task<> Claw::MoveToHole() {
             body->MovePosition({at.x - dt * Engine::Mathf::Clamp(d.x * gain, 0.f, cap), at.y - d.y * gain * dt});
             return false;
         };
-        co_await EachStepUntil(step, Bound(expected), "carry to the hole");
+        co_await EachStepUntil(step, MotionBound(expected), "carry to the hole");
     }
     // The load drops once the claw hangs far enough round, or 2 s after the carry at the latest.
     const float dropAngle = _clawData.dropAngle;
@@ -261,7 +240,7 @@ Engine::Task<> Claw::ClawVisualReset() {
         body->MovePosition({at.x, y});
         return y >= target;
     };
-    co_await EachStepUntil(rise, Bound(3.0 / kRise), "rise to the parked height");
+    co_await EachStepUntil(rise, MotionBound(3.0 / kRise), "rise to the parked height");
     co_await Engine::PhysicsStep(OwnToken());
     ResetClawVertical();
     co_await Engine::PhysicsStep(OwnToken());
@@ -300,7 +279,7 @@ Engine::Task<> Claw::ResetDown(Engine::CancellationToken) {
         body->MovePosition({at.x, y});
         return y <= target.y;
     };
-    co_await EachStepUntil(down, Bound(3.0 / kDown), "way back down");
+    co_await EachStepUntil(down, MotionBound(3.0 / kDown), "way back down");
     MoveCarriage(target);
     co_await Engine::PhysicsStep(OwnToken());
     for (Engine::Rigidbody2D* body : {_midRb, _leftUpRb, _rightUpRb})
@@ -334,7 +313,7 @@ Engine::Task<> Claw::Hide() {
         body->MovePosition({at.x, y});
         return y >= target;
     };
-    co_await EachStepUntil(up, Bound(0.75), "hide");
+    co_await EachStepUntil(up, MotionBound(0.75), "hide");
     if (Engine::Rigidbody2D* body = Carriage()) body->MovePosition({body->Position().x, target});
     co_await Engine::PhysicsStep();
     if (Engine::Rigidbody2D* body = Carriage())
@@ -355,7 +334,7 @@ Engine::Task<> Claw::Show() {
         body->MovePosition({at.x, y});
         return y <= target;
     };
-    co_await EachStepUntil(down, Bound(0.75), "show");
+    co_await EachStepUntil(down, MotionBound(0.75), "show");
     if (Engine::Rigidbody2D* body = Carriage()) body->MovePosition({body->Position().x, target});
     co_await Engine::PhysicsStep();
     if (Engine::Rigidbody2D* body = Carriage())

@@ -54,9 +54,6 @@ public:
     const ClawData& Data() const { return _clawData; }
 
 private:
-    // Runs step once per physics step until it returns true, or gives up after bound seconds of
-    // steps with a warning naming the motion.
-    Engine::Task<> EachStepUntil(std::function<bool()> step, double bound, std::string motion);
     Engine::Rigidbody2D* Carriage() const;
     Engine::Rigidbody2D* Head() const;
     // The carriage and every body that hangs from it.

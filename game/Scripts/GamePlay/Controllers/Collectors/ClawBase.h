@@ -1,4 +1,7 @@
 #pragma once
+#include <functional>
+#include <string>
+
 #include "Scripts/GamePlay/Controllers/ClawType.h"
 #include "core/Math.h"
 #include "tasks/CancellationToken.h"
@@ -36,6 +39,12 @@ protected:
     void SetClawType(Controllers::ClawType type) { _clawType = type; }
     bool IsDisposed() const { return _cts.IsCancellationRequested() || _cts.IsDisposed(); }
     Engine::CancellationToken OwnToken() const { return _cts.Token(); }
+    // Runs step once per physics step (canceled by the tool's own source) until it returns true,
+    // or gives up after bound seconds of steps with a warning naming the tool and the motion, so
+    // no stalled part can hold the catch cycle for the level.
+    Engine::Task<> EachStepUntil(std::function<bool()> step, double bound, std::string motion);
+    // Several times a motion's expected length, and never less than a floor.
+    static double MotionBound(double expectedSeconds);
 
 private:
     Controllers::ClawType _clawType = Controllers::ClawType::None;
