@@ -4,7 +4,9 @@
 
 #include "Scripts/GamePlay/Behaviours/SkillBehaviours/OctopusLightning.h"
 #include "Scripts/GamePlay/Character/PlayerAnimationEventHandler.h"
-#include "Scripts/GamePlay/SO/ItemActions/SkillActions/HeldSkillAction.h"
+#include "Scripts/GamePlay/SO/ItemActions/SkillActions/DynamiteAction.h"
+#include "Scripts/GamePlay/SO/ItemActions/SkillActions/JumpProjectileAction.h"
+#include "Scripts/GamePlay/SO/ItemActions/SkillActions/ThrowObjectAction.h"
 
 using namespace SkillsTest;
 
@@ -192,4 +194,34 @@ TEST_F(Skills, APoolThatYieldsNoInstanceEndsTheRunWithAWarning) {
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "the pool gave no instance of \"skills/Dynamite_0\""));
     EXPECT_FLOAT_EQ(health - enemy->CurrentHealth(), 4.f) << "only the lightning hit";
     EXPECT_EQ(Hand()->transform().ChildCount(), 0u);
+}
+
+// Values a run would divide by or could not play are refused when the content loads, naming the
+// record and the field.
+TEST(SkillRecords, AuthoredValuesARunCannotUseAreRefusedAtLoad) {
+    namespace Skills = Gameplay::SO::ItemActions::SkillActions;
+    auto refused = [](const Gameplay::SO::ItemAction& action) -> std::string {
+        try {
+            action.CheckContent(Gameplay::SO::RecordCheck(action));
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "";
+    };
+    Skills::DynamiteAction dynamite;
+    dynamite.SetId("Broken");
+    dynamite.animationClip = "Player_Throw";
+    dynamite.dynamitePrefab = Engine::TemplateRef("skills/Dynamite_0");
+    EXPECT_EQ(refused(dynamite), "");
+    dynamite.speed = 0.f;
+    EXPECT_NE(refused(dynamite).find("'Broken', field 'speed'"), std::string::npos) << refused(dynamite);
+    Skills::ThrowObjectAction knife;
+    knife.SetId("NoClip");
+    knife.objectPrefab = Engine::TemplateRef("skills/Knife_0");
+    EXPECT_NE(refused(knife).find("field 'animationClip'"), std::string::npos) << refused(knife);
+    Skills::JumpProjectileAction frog;
+    frog.SetId("Backwards");
+    frog.prefab = Engine::TemplateRef("skills/Frog_0");
+    frog.jumpDuration = -1.f;
+    EXPECT_NE(refused(frog).find("field 'jumpDuration'"), std::string::npos) << refused(frog);
 }

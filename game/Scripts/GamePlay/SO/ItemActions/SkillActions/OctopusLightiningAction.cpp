@@ -32,8 +32,8 @@ Engine::Task<> OctopusLightiningAction::ExecuteAsync(Models::PlayerRuntimeData& 
     const auto clip = SkillRun::Clip(animationClip, *this);
     if (!clip) throw std::runtime_error(std::string(kName) + " \"" + Id() + "\" has no clip to play");
 
-    // The octopus is taken only once there is something to throw it at: its 4 s clock starts
-    // when it is taken.
+    // The octopus is taken only once there is something to throw it at, so a long wait for an
+    // enemy keeps no instance out of the pool.
     Engine::Task<Engine::Vector3> firstWait = SkillRun::WaitForTarget(player, Engine::PollTiming::EveryFrame, token);
     co_await firstWait;
     Engine::GameObject* octopus = nullptr;
