@@ -145,6 +145,16 @@ TEST_F(BootScreens, AFailedUpdateLeavesTheContentCachedBeforeInUse) {
     EXPECT_EQ(FirstLevelName(Active()), "Sunny Cove");
 }
 
+TEST_F(BootScreens, DownloadedContentThatFailsTheContentChecksStopsTheBootWithItsName) {
+    const std::string url = MakeSource();
+    ChangeAtSource(kLevelNames, "\"needXp\": 10", "\"needXp\": 0", true);
+    Boot(url);
+    for (int i = 0; i < 400 && BootFailure(app).empty(); ++i) app.Step();
+    EXPECT_NE(BootFailure(app).find("needXp"), std::string::npos) << BootFailure(app);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Failed to load Startup"));
+    EXPECT_FALSE(On("MainMenu"));
+}
+
 TEST_F(BootScreens, OverHttpTheLabelTheBarTheDuckAndTheWaterShowTheSameProgress) {
     MakeSource();
     ContentTest::HttpServer server(SourceRoot());
