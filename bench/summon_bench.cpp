@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -66,7 +68,8 @@ Measured Run() {
     for (int i = 0; i < 120; ++i) m.before.us.push_back(step());
 
     auto& records = app.GetService<Engine::ContentService>().Records();
-    for (const char* id : {"Action_Pig_1", "Action_Snake", "Action_Elephant", "Action_Elephant", "Action_Elephant",
+    // The lobster holds the queue for its whole life, so it goes last; the pigs' row just before it.
+    for (const char* id : {"Action_Elephant", "Action_Elephant", "Action_Elephant", "Action_Snake", "Action_Pig_1",
                            "Action_Lobster"})
         player->CollectItemAction(records.Get<Gameplay::SO::ItemAction>(id).get());
     Engine::Scene& scene = app.Scenes().ActiveScene();
@@ -76,6 +79,12 @@ Measured Run() {
                          ActiveCount<Gameplay::Behaviours::LobsterWeapon>(scene) >= 1 &&
                          ActiveCount<Gameplay::Behaviours::SnakeBehaviour>(scene) >= 1 &&
                          ActiveCount<Gameplay::Behaviours::PigMinion>(scene) >= 1;
+        if (std::getenv("SUMMON_BENCH_TRACE"))
+            std::fprintf(stderr, "%d tanks %zu lobster %zu snake %zu pigs %zu\n", i,
+                         ActiveCount<Gameplay::Behaviours::ElephantTank>(scene),
+                         ActiveCount<Gameplay::Behaviours::LobsterWeapon>(scene),
+                         ActiveCount<Gameplay::Behaviours::SnakeBehaviour>(scene),
+                         ActiveCount<Gameplay::Behaviours::PigMinion>(scene));
         if (all) {
             m.reached = true;
             m.all.us.push_back(us);
