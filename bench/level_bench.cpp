@@ -17,10 +17,9 @@
 #include "core/Log.h"
 #include "core/Random.h"
 #include "core/Scene.h"
-#include "input/InputSystem.h"
-#include "ui/Panel.h"
 
 #include "BenchSupport.h"
+#include "PerkPick.h"
 
 namespace {
 
@@ -40,19 +39,6 @@ struct LevelRun {
     double levelWall = 0.0;
     std::vector<double> frameSeconds;  // the level's frames only
 };
-
-// The player of a benchmark run takes the first card of each perk offer as soon as it accepts a tap.
-void PickOfferedPerk(Engine::Application& app, Gameplay::UI::GameplayUIMediator* mediator) {
-    auto* view = mediator ? mediator->PerkView() : nullptr;
-    if (!view || view->IsHidden() || view->CreatedPerks().empty()) return;
-    Engine::UI::VisualElement* card = view->CreatedPerks().front();
-    if (card->GetPickingMode() == Engine::UI::PickingMode::Ignore || !card->GetPanel()) return;
-    const Engine::RectF b = card->WorldBound();
-    const Engine::Vector2 at = card->GetPanel()->PanelToScreen({b.x + b.w / 2.f, b.y + b.h / 2.f});
-    auto& input = app.GetService<Engine::InputSystem>();
-    if (input.IsPointerDown()) input.InjectPointerUp(at);
-    else input.InjectPointerDown(at);
-}
 
 // One whole level, booted straight into "Gameplay" as `clawdrop --headless --level N` does, and
 // stepped until it is won or lost (or the longest level's time has passed).
@@ -92,7 +78,7 @@ LevelRun PlayLevel(int level) {
             driver = active.FindComponent<Gameplay::Controllers::WaveController>();
             mediator = active.FindComponent<Gameplay::UI::GameplayUIMediator>();
         }
-        if (frame % 10 == 0) PickOfferedPerk(app, mediator);
+        if (frame % 10 == 0) bench::PickOfferedPerk(app, mediator);
         if (doneAt < 0 && driver && driver->LevelOutcome() != Gameplay::Controllers::WaveController::Outcome::Playing)
             doneAt = app.Time().time;
         // A second more after the outcome lets the last messages and tokens settle.

@@ -5,8 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,8 +16,10 @@
 #include "Scripts/GamePlay/Behaviours/Allies/LobsterWeapon.h"
 #include "Scripts/GamePlay/Behaviours/Allies/SnakeBehaviour.h"
 #include "Scripts/GamePlay/Behaviours/Weapons/PigMinion.h"
+#include "Scripts/GamePlay/Character/Enemy.h"
 #include "Scripts/GamePlay/Character/Player.h"
 #include "Scripts/GamePlay/SO/ItemAction.h"
+#include "Scripts/GamePlay/UI/GameplayUIMediator.h"
 #include "content/ContentService.h"
 #include "core/Application.h"
 #include "core/Log.h"
@@ -26,6 +27,7 @@
 #include "core/Scene.h"
 
 #include "BenchSupport.h"
+#include "PerkPick.h"
 
 namespace {
 
@@ -52,7 +54,11 @@ Measured Run() {
     options.dataDir = BenchFolder().string();
     options.startLevel = 0;
     RegisterGame(app, options);
-    auto step = [&app]() {
+    Gameplay::UI::GameplayUIMediator* mediator = nullptr;
+    uint64_t frame = 0;
+    // A perk offer pauses the level until a pick: the cards are answered between the timed steps.
+    auto step = [&app, &mediator, &frame]() {
+        if (++frame % 10 == 0) bench::PickOfferedPerk(app, mediator);
         const auto t0 = std::chrono::steady_clock::now();
         app.Step();
         return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
@@ -61,8 +67,13 @@ Measured Run() {
     for (int i = 0; i < 60 * 30 && !(player && player->TargetEnemy()); ++i) {
         step();
         Engine::Scene& scene = app.Scenes().ActiveScene();
-        if (scene.Name() == "Gameplay" && scene.IsActivated() && !player)
+        if (scene.Name() == "Gameplay" && scene.IsActivated() && !player) {
             player = scene.FindComponent<Gameplay::Character::Player>();
+            mediator = scene.FindComponent<Gameplay::UI::GameplayUIMediator>();
+            // Enemies that outlast the barrage, so every ally keeps finding one to fight.
+            for (Gameplay::Character::Enemy* enemy : scene.FindComponents<Gameplay::Character::Enemy>(true))
+                enemy->baseHealth = 1.0e5f;
+        }
     }
     if (!player || !player->TargetEnemy()) return m;
     for (int i = 0; i < 120; ++i) m.before.us.push_back(step());
@@ -79,12 +90,6 @@ Measured Run() {
                          ActiveCount<Gameplay::Behaviours::LobsterWeapon>(scene) >= 1 &&
                          ActiveCount<Gameplay::Behaviours::SnakeBehaviour>(scene) >= 1 &&
                          ActiveCount<Gameplay::Behaviours::PigMinion>(scene) >= 1;
-        if (std::getenv("SUMMON_BENCH_TRACE"))
-            std::fprintf(stderr, "%d tanks %zu lobster %zu snake %zu pigs %zu\n", i,
-                         ActiveCount<Gameplay::Behaviours::ElephantTank>(scene),
-                         ActiveCount<Gameplay::Behaviours::LobsterWeapon>(scene),
-                         ActiveCount<Gameplay::Behaviours::SnakeBehaviour>(scene),
-                         ActiveCount<Gameplay::Behaviours::PigMinion>(scene));
         if (all) {
             m.reached = true;
             m.all.us.push_back(us);
