@@ -43,6 +43,8 @@ public:
     void PlayParticle();
 
     bool IsUpgradeable() const;
+    // The level bought so far, as the save holds it.
+    int SavedLevel() const;
 
     Quoril::DataSave::UpgradeType Type() const { return _upgradeType; }
     Engine::UI::VisualElement* Root() const { return _root; }
@@ -53,7 +55,6 @@ public:
     Quoril::UIParticle::UIParticleVisualElement* Particle() const { return _particleVisualElement; }
 
 private:
-    int SavedLevel() const;
     // The value now beside the next one; the document may leave it out.
     void ShowCurrentValue(bool shown, int level);
 

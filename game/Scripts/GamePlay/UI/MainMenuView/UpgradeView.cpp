@@ -11,6 +11,7 @@
 #include "Scripts/GamePlay/Models/PlayerStaticData.h"
 #include "Scripts/GamePlay/SO/Bindings.h"
 #include "Scripts/GamePlay/SO/PlayerStaticUpgradeData.h"
+#include "serialization/TraceLog.h"
 #include "tasks/TaskScheduler.h"
 #include "ui/Button.h"
 #include "ui/InlineStyle.h"
@@ -96,6 +97,9 @@ void UpgradeView::SetRuntimeData() {
 void UpgradeView::OnUpgradeClicked(CharacterUpgradeElement& element) {
     if (!element.IsUpgradeable() || !_gameData) return;
     element.OnUpgraded();
+    ENGINE_TRACE("upgrade", {{"type", static_cast<int>(element.Type())},
+                             {"level", element.SavedLevel()},
+                             {"coins", _playerResourceData ? _playerResourceData->CoinCount : 0.f}});
     for (auto& each : _upgradeElements) each->SetupByData();
     if (_bindings) _bindings->UpdateCoinCount(GamePlay::GameplayState::CoinsForHub(_playerResourceData->CoinCount));
     if (_characterVisualController) _characterVisualController->OnUpgraded();
