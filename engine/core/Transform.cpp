@@ -132,6 +132,26 @@ void Transform::SetRotation(float degrees) {
     Touch();
 }
 
+bool Transform::IsIdentity() const {
+    for (const Transform* t = this; t; t = t->_parent)
+        if (t->_localPosition != Vector3{} || t->_localRotation != 0.f || t->_localScale != Vector3{1.f, 1.f, 1.f})
+            return false;
+    return true;
+}
+
+void Transform::SetPose(Vector2 position, float degrees) {
+    if (_parent && !_parent->IsIdentity()) {
+        const float z = _parent->TransformPoint(_localPosition).z;
+        _localPosition = _parent->InverseTransformPoint({position.x, position.y, z});
+        _localRotation = degrees - _parent->Rotation();
+    } else {
+        _localPosition.x = position.x;
+        _localPosition.y = position.y;
+        _localRotation = degrees;
+    }
+    Touch();
+}
+
 Vector3 Transform::LossyScale() const {
     if (!_parent) return _localScale;
     return Vector3::Scale(_parent->LossyScale(), _localScale);

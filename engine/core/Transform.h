@@ -44,6 +44,8 @@ public:
     void SetPosition(Vector3 p);
     float Rotation() const;
     void SetRotation(float degrees);
+    // Both world position in the plane (keeping the depth) and world rotation, as one change.
+    void SetPose(Vector2 position, float degrees);
     // World scale, ignoring any skew a rotated parent would give.
     Vector3 LossyScale() const;
 
@@ -64,6 +66,8 @@ private:
     friend class Application;
     void Touch();
     void DetachFromParent();
+    // True when this transform maps local to world unchanged (it and every ancestor).
+    bool IsIdentity() const;
 
     GameObject* _owner;
     Transform* _parent = nullptr;

@@ -65,6 +65,10 @@ bool ValidPiece(const b2Vec2* points, int count) {
     return std::fabs(area) * 0.5f > 4.f * kMinHalfExtent * kMinHalfExtent;
 }
 
+Rigidbody2D* OwnerOf(b2Body& body) {
+    return reinterpret_cast<Rigidbody2D*>(body.GetUserData().pointer);
+}
+
 bool SamePose(const b2Body& body, Vector2 p, float angle) {
     const b2Vec2& q = body.GetPosition();
     return std::fabs(q.x - p.x) <= kPoseTolerance && std::fabs(q.y - p.y) <= kPoseTolerance &&
@@ -242,6 +246,7 @@ void PhysicsWorld::AdoptColliders(Rigidbody2D& rb) {
 }
 
 void PhysicsWorld::NoteTeleport(b2Body& body) {
+    if (Rigidbody2D* rb = OwnerOf(body)) rb->_restTime = 0.f;
     if (body.GetType() != b2_staticBody) body.SetAwake(true);
     if (body.GetType() != b2_dynamicBody) WakeOverlapping(body);
     _findNewContacts = true;
@@ -263,7 +268,9 @@ void PhysicsWorld::WakeOverlapping(b2Body& body) {
         b2Body* self;
         bool ReportFixture(b2Fixture* f) override {
             b2Body* other = f->GetBody();
-            if (other != self && other->GetType() == b2_dynamicBody) other->SetAwake(true);
+            if (other == self || other->GetType() != b2_dynamicBody) return true;
+            if (Rigidbody2D* rb = OwnerOf(*other)) rb->_restTime = 0.f;
+            other->SetAwake(true);
             return true;
         }
     } waker;
@@ -396,7 +403,10 @@ void PhysicsWorld::AttachCollider(Collider2D& c) {
         rb->ApplyConstraints();
     }
     if (host->GetType() != b2_dynamicBody || c._ownsHost) WakeOverlapping(*host);
-    if (host->GetType() != b2_staticBody) host->SetAwake(true);
+    if (host->GetType() != b2_staticBody) {
+        if (rb && host == rb->_body) rb->_restTime = 0.f;
+        host->SetAwake(true);
+    }
 }
 
 void PhysicsWorld::DetachCollider(Collider2D& c) {
@@ -686,29 +696,100 @@ void PhysicsWorld::FinishMoves() {
     _movers.clear();
 }
 
-void PhysicsWorld::WriteBack() {
+void PhysicsWorld::WriteBack(float dt) {
+    // Still by the native engine's own measure: below its sleep speeds, and not shifted more
+    // than those speeds allow in a step (position correction moves bodies without a velocity).
+    const float restSpeed = b2_linearSleepTolerance, restTurn = b2_angularSleepTolerance;
+    const float restShift = restSpeed * dt, restShiftAngle = restTurn * dt;
+    bool settled = false;
     for (Rigidbody2D* rb : _bodies) {
         b2Body* body = rb->_body;
-        if (!body->IsEnabled() || body->GetType() == b2_staticBody) continue;
-        const b2Vec2& p = body->GetPosition();
-        float angle = body->GetAngle();
-        if (p.x == rb->_writtenX && p.y == rb->_writtenY && angle == rb->_writtenAngle) continue;
-        rb->_writtenX = p.x;
-        rb->_writtenY = p.y;
-        rb->_writtenAngle = angle;
-        Transform& t = rb->transform();
-        if (t.Parent()) {
-            t.SetPosition({p.x, p.y, t.Position().z});
-            t.SetRotation(angle * Mathf::Rad2Deg);
-        } else {
-            t.SetLocalPosition({p.x, p.y, t.LocalPosition().z});
-            t.SetLocalRotation(angle * Mathf::Rad2Deg);
+        const bool awake = body->IsAwake();
+        // Nothing but code moves a body that slept through the step, and code wakes what it moves.
+        if (!body->IsEnabled() || body->GetType() == b2_staticBody || (!awake && !rb->_awakeAtWrite)) {
+            // A body under one written this step was moved with it, not by code.
+            if (rb->_depth > 0) rb->_stamp = rb->transform().ChangeStamp();
+            continue;
         }
+        rb->_awakeAtWrite = awake;
+        const b2Vec2& p = body->GetPosition();
+        const float angle = body->GetAngle();
+        const float dx = p.x - rb->_writtenX, dy = p.y - rb->_writtenY, da = angle - rb->_writtenAngle;
+        if (!awake) {
+            rb->_restTime = 0.f;
+        } else if (body->GetLinearVelocity().LengthSquared() <= restSpeed * restSpeed &&
+                   body->GetAngularVelocity() * body->GetAngularVelocity() <= restTurn * restTurn &&
+                   dx * dx + dy * dy <= restShift * restShift && std::fabs(da) <= restShiftAngle) {
+            rb->_restTime += dt;
+            settled = settled || rb->_restTime >= b2_timeToSleep;
+        } else {
+            rb->_restTime = 0.f;
+        }
+        if (dx != 0.f || dy != 0.f || da != 0.f) {
+            rb->_writtenX = p.x;
+            rb->_writtenY = p.y;
+            rb->_writtenAngle = angle;
+            rb->transform().SetPose({p.x, p.y}, angle * Mathf::Rad2Deg);
+        }
+        // What this step wrote is not a move by code.
+        rb->_stamp = rb->transform().ChangeStamp();
     }
-    // What this step wrote is not a move by code.
-    for (Rigidbody2D* rb : _bodies) rb->_stamp = rb->transform().ChangeStamp();
     for (Collider2D* c : _looseColliders)
         if (c->_rigidbody) c->_stamp = c->transform().ChangeStamp();
+    // The search costs a walk over the island; a few steps' delay in falling asleep costs nothing.
+    if (settled && ++_settleTick % 5 == 0) SettleRestingIslands();
+}
+
+// The native engine wakes both bodies of a contact that starts or stops touching and restarts
+// their sleep clocks. In a settled pile, neighbours resting exactly at touching distance flip in
+// and out of contact every few steps although nothing moves, and as the pile is one island, it
+// never sleeps. So the world keeps its own clock per body, which only motion and code restart,
+// and puts an island to sleep once every body in it has been still as long as the native engine
+// asks; a real touch from something moving still wakes it as before.
+void PhysicsWorld::SettleRestingIslands() {
+    if (!_world->GetAllowSleeping()) return;
+    ++_settleMark;
+    _settleForeign.clear();
+    auto visit = [&](b2Body* b) {
+        if (b->GetType() == b2_staticBody) return;
+        if (Rigidbody2D* rb = OwnerOf(*b)) {
+            if (rb->_settleMark == _settleMark) return;
+            rb->_settleMark = _settleMark;
+        } else {
+            if (std::find(_settleForeign.begin(), _settleForeign.end(), b) != _settleForeign.end()) return;
+            _settleForeign.push_back(b);
+        }
+        _settleStack.push_back(b);
+    };
+    for (Rigidbody2D* seed : _bodies) {
+        b2Body* start = seed->_body;
+        if (seed->_settleMark == _settleMark || seed->_restTime < b2_timeToSleep || !start->IsAwake() ||
+            !start->IsEnabled() || start->GetType() == b2_staticBody)
+            continue;
+        // The island as the native engine builds it: touching solid contacts and joints, not
+        // across static bodies. The whole island is walked so that no other seed walks it again.
+        _settleStack.clear();
+        _settleIsland.clear();
+        bool still = true;
+        visit(start);
+        while (!_settleStack.empty()) {
+            b2Body* b = _settleStack.back();
+            _settleStack.pop_back();
+            _settleIsland.push_back(b);
+            Rigidbody2D* rb = OwnerOf(*b);
+            if (!rb || !b->IsSleepingAllowed() || (b->IsAwake() && rb->_restTime < b2_timeToSleep)) still = false;
+            for (b2ContactEdge* e = b->GetContactList(); e; e = e->next) {
+                b2Contact* contact = e->contact;
+                if (!contact->IsEnabled() || !contact->IsTouching()) continue;
+                if (contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor()) continue;
+                visit(e->other);
+            }
+            for (b2JointEdge* e = b->GetJointList(); e; e = e->next)
+                if (e->other->IsEnabled()) visit(e->other);
+        }
+        if (still)
+            for (b2Body* b : _settleIsland) b->SetAwake(false);
+    }
 }
 
 void PhysicsWorld::Simulate(float dt) {
@@ -729,7 +810,7 @@ void PhysicsWorld::Simulate(float dt) {
         for (Joint2D* j : deferred) RefreshJoint(*j);
     }
     FinishMoves();
-    WriteBack();
+    WriteBack(dt);
     ResolveLimbo();
 }
 

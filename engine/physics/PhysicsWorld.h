@@ -129,7 +129,8 @@ private:
     void PrepareMoves(float dt);
     void PrepareSweeps(float dt);
     void FinishMoves();
-    void WriteBack();
+    void WriteBack(float dt);
+    void SettleRestingIslands();
     void ResolveLimbo();
     void SortBodies();
 
@@ -160,6 +161,9 @@ private:
     int _positionIterations = 3;
     int _keepContacts = 0;  // while above 0, ended contacts wait in limbo instead of reporting exits
     uint64_t _serial = 0;
+    uint32_t _settleMark = 0;
+    uint32_t _settleTick = 0;
+    std::vector<b2Body*> _settleStack, _settleIsland, _settleForeign;
 
     std::vector<Rigidbody2D*> _bodies;  // parents before children
     std::vector<Collider2D*> _colliders;

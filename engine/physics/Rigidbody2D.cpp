@@ -339,6 +339,7 @@ Vector2 Rigidbody2D::WorldCenterOfMass() const {
 
 bool Rigidbody2D::IsAwake() const { return _body && _body->IsAwake(); }
 void Rigidbody2D::WakeUp() {
+    _restTime = 0.f;
     if (_body) _body->SetAwake(true);
 }
 void Rigidbody2D::Sleep() {

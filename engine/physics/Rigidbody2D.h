@@ -114,6 +114,9 @@ private:
     uint64_t _stamp = 0;
     int _depth = 0;
     float _writtenX = 0.f, _writtenY = 0.f, _writtenAngle = 0.f;
+    bool _awakeAtWrite = true;  // awake when the last step's pose was written back
+    float _restTime = 0.f;      // seconds the body has stayed still while awake, by the world's count
+    uint32_t _settleMark = 0;   // the world's last island search that reached it
     std::optional<Vector2> _moveTarget;
     std::optional<float> _moveAngle;  // radians
     Vector2 _heldVelocity;

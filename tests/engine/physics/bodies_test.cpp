@@ -5,6 +5,8 @@ namespace {
 
 using Bodies = Fixture;
 
+constexpr int kPileItems = 60;
+
 TEST_F(Bodies, APhysicsMoveReachesItsPointAndPushesARestingBody) {
     Wall("floor", {0.f, 0.f}, {20.f, 1.f});
     GameObject& crate = Crate("crate", {0.f, 0.75f});
@@ -153,6 +155,50 @@ TEST_F(Bodies, CodeMovesTeleportAndChildCollidersRideTheirBody) {
 
     arm.transform().SetLocalPosition({-1.f, 0.f, 0.f});
     EXPECT_EQ(Names(world.OverlapPointAll(arm.transform().Position().XY())), std::vector<std::string>{"arm"});
+}
+
+// A pile of item-like circles and boxes comes to rest and falls asleep, although neighbours lying
+// at touching distance keep starting and ending contacts, each of which restarts the native
+// sleep clocks; a crate dropped on it wakes it, and it sleeps again once all is still.
+TEST_F(Bodies, ASettledPileSleepsAndWakesForWhatFallsOnIt) {
+    const float half = 2.5f, spacing = 0.84f;
+    Wall("floor", {0.f, -0.5f}, {2.f * half + 2.f, 1.f});
+    Wall("left", {-half - 0.5f, 10.f}, {1.f, 20.f});
+    Wall("right", {half + 0.5f, 10.f}, {1.f, 20.f});
+    std::vector<Rigidbody2D*> pile;
+    for (int i = 0; i < kPileItems; ++i) {
+        const int column = i % 5, row = i / 5;
+        GameObject& item = Object("item", {-half + 0.5f + column * spacing + (row % 2) * 0.2f, 0.5f + row * spacing});
+        auto& body = item.AddComponent<Rigidbody2D>();
+        body.SetDrag(0.3f);
+        body.SetAngularDrag(0.6f);
+        body.SetCollisionDetection(CollisionDetectionMode2D::Continuous);
+        const bool round = (static_cast<unsigned>(i) * 2654435761u >> 7) % 12 == 11 || i % 7 == 3;
+        Collider2D& shape = round ? static_cast<Collider2D&>(item.AddComponent<CircleCollider2D>(0.4f))
+                                  : item.AddComponent<BoxCollider2D>(Vector2{0.8f, 0.8f});
+        shape.SetFriction(round ? 0.35f : 0.45f);
+        shape.SetBounciness(round ? 0.15f : 0.1f);
+        pile.push_back(&body);
+    }
+    auto awake = [&] { return std::count_if(pile.begin(), pile.end(), [](Rigidbody2D* b) { return b->IsAwake(); }); };
+    auto stepsUntilAsleep = [&](int limit) {
+        for (int step = 1; step <= limit; ++step) {
+            Steps(1);
+            if (awake() == 0) return step;
+        }
+        return -1;
+    };
+    const int settled = stepsUntilAsleep(50 * 40);
+    ASSERT_GT(settled, 0) << awake() << " of the pile still awake after 40 s";
+
+    GameObject& dropped = Crate("dropped", {0.f, 15.f}, {0.8f, 0.8f});
+    Steps(10);
+    EXPECT_EQ(awake(), 0) << "nothing has reached the pile yet";
+    Steps(100);
+    ASSERT_LT(Body(dropped).Position().y, 12.f);
+    EXPECT_GT(awake(), 0) << "the crate landed on the pile";
+    EXPECT_GT(stepsUntilAsleep(50 * 40), 0) << awake() << " of the pile awake 40 s after the crate landed";
+    EXPECT_GT(Body(dropped).Position().y, 2.f) << "the crate rests on the pile";
 }
 
 }  // namespace
