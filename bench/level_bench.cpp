@@ -2,7 +2,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <new>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -20,6 +23,23 @@
 
 #include "BenchSupport.h"
 #include "PerkPick.h"
+
+// Every allocation of the process, on any thread, is counted while a benchmark asks.
+namespace {
+std::atomic<bool> g_countAllocations{false};
+std::atomic<uint64_t> g_allocations{0};
+void* CountedAllocation(std::size_t size) {
+    if (g_countAllocations.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+void* operator new(std::size_t size) { return CountedAllocation(size); }
+void* operator new[](std::size_t size) { return CountedAllocation(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -117,6 +137,48 @@ void BM_WholeLevelHeadless(benchmark::State& state) {
     std::filesystem::remove_all(BenchFolder(level));
 }
 BENCHMARK(BM_WholeLevelHeadless)->DenseRange(0, kLevels - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Level 0's frames after its first twenty seconds (the hero fighting, the pile at rest, no touch):
+// how many allocations each one makes (the goal is none).
+void BM_SteadyLevelFrameAllocations(benchmark::State& state) {
+    Engine::Log::SetMinimumLevel(Engine::LogLevel::Error);
+    std::filesystem::remove_all(BenchFolder(0));
+    std::vector<double> counts;
+    {
+        Engine::Application app;
+        Engine::Random::Seed(1);
+        GameBootOptions options;
+        options.dataDir = BenchFolder(0).string();
+        options.startLevel = 0;
+        StartLevelRunClock();
+        RegisterGame(app, options);
+        Gameplay::UI::GameplayUIMediator* mediator = nullptr;
+        for (uint64_t frame = 1; app.Time().unscaledTime < 20.0 || !mediator; ++frame) {
+            app.Step();
+            if (!mediator && app.Scenes().ActiveScene().Name() == "Gameplay")
+                mediator = app.Scenes().ActiveScene().FindComponent<Gameplay::UI::GameplayUIMediator>();
+            if (frame % 10 == 0) PickOfferedPerk(app, mediator);
+        }
+        Quoril::DataSave::SaveFileWriter::Instance().WaitIdle();
+        for (auto _ : state) {
+            g_allocations = 0;
+            g_countAllocations = true;
+            app.Step();
+            g_countAllocations = false;
+            counts.push_back(static_cast<double>(g_allocations.load()));
+        }
+        Quoril::DataSave::SaveFileWriter::Instance().WaitIdle();
+    }
+    double total = 0.0;
+    for (double c : counts) total += c;
+    state.counters["allocs_p50"] = Percentile(counts, 0.5);
+    state.counters["allocs_p90"] = Percentile(counts, 0.9);
+    state.counters["allocs_mean"] = counts.empty() ? 0.0 : total / static_cast<double>(counts.size());
+    state.counters["frames_without_allocs"] =
+        static_cast<double>(std::count(counts.begin(), counts.end(), 0.0));
+    std::filesystem::remove_all(BenchFolder(0));
+}
+BENCHMARK(BM_SteadyLevelFrameAllocations)->Iterations(600);
 
 }  // namespace
 

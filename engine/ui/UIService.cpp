@@ -73,7 +73,8 @@ void UIService::Tick(float unscaledDeltaSeconds) {
     _nowMs += deltaMs;
     if (!_shutDown) FollowRenderService();
     _animations.Tick(deltaMs);
-    for (Panel* p : Panels()) p->Update(_nowMs);
+    SortPanelsInto(_tickOrder);
+    for (Panel* p : _tickOrder) p->Update(_nowMs);
 }
 
 void UIService::AddPanel(Panel& panel) {
@@ -93,10 +94,21 @@ void UIService::RemovePanel(Panel& panel) {
 }
 
 std::vector<Panel*> UIService::Panels() const {
-    std::vector<Panel*> sorted = _panels;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const Panel* a, const Panel* b) { return a->SortingOrder() < b->SortingOrder(); });
+    std::vector<Panel*> sorted;
+    SortPanelsInto(sorted);
     return sorted;
+}
+
+void UIService::SortPanelsInto(std::vector<Panel*>& out) const {
+    out.assign(_panels.begin(), _panels.end());
+    // Stable without the temporary buffer a library stable sort takes; the list is short and
+    // nearly always in order already.
+    for (size_t i = 1; i < out.size(); ++i) {
+        Panel* p = out[i];
+        size_t j = i;
+        for (; j > 0 && p->SortingOrder() < out[j - 1]->SortingOrder(); --j) out[j] = out[j - 1];
+        out[j] = p;
+    }
 }
 
 void UIService::SetScreenSize(Vector2 pixels) {
@@ -137,7 +149,8 @@ bool UIService::DispatchPointerUp(Vector2 screenPos, int pointerId) {
 }
 
 void UIService::Draw(Canvas& canvas) {
-    for (Panel* p : Panels()) UIRenderer::DrawPanel(*p, canvas);
+    SortPanelsInto(_drawOrder);
+    for (Panel* p : _drawOrder) UIRenderer::DrawPanel(*p, canvas);
 }
 
 }  // namespace Engine::UI

@@ -56,6 +56,8 @@ public:
 
 private:
     void ApplyScreenSize(Vector2 pixels);
+    // Into a buffer the caller keeps, so that once it has grown the frame's walks allocate nothing.
+    void SortPanelsInto(std::vector<Panel*>& out) const;
     void FollowRenderService();
     void Unhook();
 
@@ -71,6 +73,7 @@ private:
     double _nowMs = 0.0;
     AnimationRunner _animations;
     std::vector<Panel*> _panels;
+    std::vector<Panel*> _tickOrder, _drawOrder;
     Vector2 _screen;
 };
 
