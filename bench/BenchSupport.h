@@ -36,4 +36,12 @@ inline void SweepFastItems(const std::vector<b2Body*>& items, float step) {
     }
 }
 
+// Dynamic bodies with shapes that are awake (bodies held out of the world have no shapes).
+inline int AwakeBodies(b2World& world) {
+    int awake = 0;
+    for (b2Body* b = world.GetBodyList(); b; b = b->GetNext())
+        awake += b->GetType() == b2_dynamicBody && b->IsEnabled() && b->GetFixtureList() && b->IsAwake();
+    return awake;
+}
+
 }  // namespace bench

@@ -1,4 +1,4 @@
-// A field of 300 real items (the game's templates, through the pool and the merge queue) falling
+// A field of 300 (or 1,000) real items (the game's templates, through the pool and the merge queue) falling
 // into a tank, settling and merging, frame by frame; and the same field built straight on the
 // native world and stepped with the same fixed steps. Both run in turns in one process, so they
 // share the machine's state; the counters give each one's frame cost (p50, p99, mean) and the
@@ -37,12 +37,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kItems = 300;
-constexpr int kColumns = 18;
 constexpr float kSpacing = 0.84f;
-constexpr float kHalfWidth = 8.f;  // the tank's inner half width
-constexpr int kFrames = 600;       // ten seconds at 60 frames per second
+constexpr int kFrames = 600;  // ten seconds at 60 frames per second
 constexpr float kFrame = 1.f / 60.f, kStep = 0.02f;
+
+// How many items, in a tank how wide: 300 in the game's own tank, 1,000 in a wider one.
+struct Tank {
+    int items;
+    float halfWidth;  // inner
+    int Columns() const { return static_cast<int>((2.f * halfWidth - 0.8f) / kSpacing); }
+};
+constexpr Tank kGameTank{300, 8.f}, kFullTank{1000, 14.f};
 
 // Mostly kinds that merge, some filler; all at level 0 so that pairs meet everywhere.
 const char* const kTemplates[] = {"items/Attack_0", "items/Defense_0", "items/Health_0", "items/Knife_0",
@@ -50,9 +55,9 @@ const char* const kTemplates[] = {"items/Attack_0", "items/Defense_0", "items/He
                                   "items/Pig_0",    "items/Mizzard_0", "items/Emty_0",   "items/Adder_0"};
 constexpr int kTemplateCount = static_cast<int>(std::size(kTemplates));
 
-Engine::Vector2 Place(int i) {
-    const int column = i % kColumns, row = i / kColumns;
-    return {-kHalfWidth + 0.5f + column * kSpacing + (row % 2) * 0.2f, 0.5f + row * kSpacing};
+Engine::Vector2 Place(const Tank& tank, int i) {
+    const int column = i % tank.Columns(), row = i / tank.Columns();
+    return {-tank.halfWidth + 0.5f + column * kSpacing + (row % 2) * 0.2f, 0.5f + row * kSpacing};
 }
 int KindOf(int i) { return static_cast<int>((static_cast<unsigned>(i) * 2654435761u >> 7) % kTemplateCount); }
 
@@ -76,13 +81,14 @@ protected:
 // queue, the items taken from the pool, injected and activated as the loot controller does.
 class GameField {
 public:
-    GameField() {
+    explicit GameField(const Tank& tank) {
         RegisterGameTypes();
         _app.GetService<Engine::ContentService>().Configure({});
         Engine::Random::Seed(7);
         auto catalogue =
             _app.GetService<Engine::ContentService>().Records().Get<Gameplay::SO::ItemHolder>("ItemHolder");
-        _app.Scenes().RegisterBuiltInScene("Field", [catalogue](Engine::Scene& scene) {
+        const float halfWidth = tank.halfWidth;
+        _app.Scenes().RegisterBuiltInScene("Field", [catalogue, halfWidth](Engine::Scene& scene) {
             scene.CreateObject("Scope")->AddComponent<LevelScope>().catalogue = catalogue;
             auto& pool = scene.CreateObject("ObjectPool")->AddComponent<Game::Reusable::ObjectPool>();
             for (const auto& kind : catalogue->ItemHolderByTypes)
@@ -93,9 +99,9 @@ public:
                 o->transform().SetPosition({at.x, at.y, 0.f});
                 o->AddComponent<Engine::BoxCollider2D>(size);
             };
-            wall({0.f, -0.5f}, {2.f * kHalfWidth + 2.f, 1.f});
-            wall({-kHalfWidth - 0.5f, 15.f}, {1.f, 30.f});
-            wall({kHalfWidth + 0.5f, 15.f}, {1.f, 30.f});
+            wall({0.f, -0.5f}, {2.f * halfWidth + 2.f, 1.f});
+            wall({-halfWidth - 0.5f, 15.f}, {1.f, 30.f});
+            wall({halfWidth + 0.5f, 15.f}, {1.f, 30.f});
         });
         _app.Scenes().LoadScene("Field", Engine::SceneSource::BuiltIn);
         _app.RunFrames(2);
@@ -103,9 +109,9 @@ public:
         _scope = scene.FindComponent<LevelScope>();
         _pool = scene.FindComponent<Game::Reusable::ObjectPool>();
         _controller = scene.FindComponent<Gameplay::Controllers::ItemController>();
-        for (int i = 0; i < kItems; ++i) {
+        for (int i = 0; i < tank.items; ++i) {
             Engine::GameObject* item = _pool->GetPooledObjectAsync(Engine::TemplateRef(kTemplates[KindOf(i)])).Result();
-            const Engine::Vector2 at = Place(i);
+            const Engine::Vector2 at = Place(tank, i);
             item->transform().SetPosition({at.x, at.y, 0.f});
             _scope->Resolver().InjectGameObject(*item);
             item->SetActive(true);
@@ -122,6 +128,7 @@ public:
         return n;
     }
     int Contacts() { return Engine::PhysicsWorld::Current().NativeWorld().GetContactCount(); }
+    b2World& World() { return Engine::PhysicsWorld::Current().NativeWorld(); }
 
 private:
     Engine::LogCapture _log;
@@ -135,21 +142,22 @@ private:
 // damping, the same sweeping rule for fast bodies, the same fixed steps inside 60 Hz frames.
 class NativeField {
 public:
-    NativeField() : _world(b2Vec2(0.f, -9.81f)) {
+    explicit NativeField(const Tank& tank) : _world(b2Vec2(0.f, -9.81f)) {
+        const float halfWidth = tank.halfWidth;
         b2BodyDef groundDef;
         b2Body* ground = _world.CreateBody(&groundDef);
         b2PolygonShape shape;
-        shape.SetAsBox(kHalfWidth + 1.f, 0.5f, b2Vec2(0.f, -0.5f), 0.f);
+        shape.SetAsBox(halfWidth + 1.f, 0.5f, b2Vec2(0.f, -0.5f), 0.f);
         ground->CreateFixture(&shape, 0.f);
-        shape.SetAsBox(0.5f, 15.f, b2Vec2(-kHalfWidth - 0.5f, 15.f), 0.f);
+        shape.SetAsBox(0.5f, 15.f, b2Vec2(-halfWidth - 0.5f, 15.f), 0.f);
         ground->CreateFixture(&shape, 0.f);
-        shape.SetAsBox(0.5f, 15.f, b2Vec2(kHalfWidth + 0.5f, 15.f), 0.f);
+        shape.SetAsBox(0.5f, 15.f, b2Vec2(halfWidth + 0.5f, 15.f), 0.f);
         ground->CreateFixture(&shape, 0.f);
-        for (int i = 0; i < kItems; ++i) {
+        for (int i = 0; i < tank.items; ++i) {
             const bool circle = std::string(kTemplates[KindOf(i)]).find("Adder") != std::string::npos;
             b2BodyDef def;
             def.type = b2_dynamicBody;
-            def.position = b2Vec2(Place(i).x, Place(i).y);
+            def.position = b2Vec2(Place(tank, i).x, Place(tank, i).y);
             def.linearDamping = 0.3f;
             def.angularDamping = 0.6f;
             b2Body* body = _world.CreateBody(&def);
@@ -182,6 +190,7 @@ public:
         }
     }
     int Contacts() const { return _world.GetContactCount(); }
+    b2World& World() { return _world; }
 
 private:
     b2World _world;
@@ -189,15 +198,20 @@ private:
     float _accumulated = 0.f;
 };
 
-void BM_ItemFieldSettlingAndMerging(benchmark::State& state) {
+// Both fields stepped frame by frame in turns; only frames from `skip` on are measured.
+void RunFields(benchmark::State& state, const Tank& tank, int skip, int measured) {
     FrameStats game, native;
-    int merges = 0, failed = 0, left = 0, contactsGame = 0, contactsNative = 0;
+    int merges = 0, failed = 0, left = 0, contactsGame = 0, contactsNative = 0, awakeGame = 0, awakeNative = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto gameField = std::make_unique<GameField>();
-        auto nativeField = std::make_unique<NativeField>();
+        auto gameField = std::make_unique<GameField>(tank);
+        auto nativeField = std::make_unique<NativeField>(tank);
+        for (int frame = 0; frame < skip; ++frame) {
+            nativeField->Frame();
+            gameField->Frame();
+        }
         state.ResumeTiming();
-        for (int frame = 0; frame < kFrames; ++frame) {
+        for (int frame = 0; frame < measured; ++frame) {
             auto t0 = Clock::now();
             nativeField->Frame();
             auto t1 = Clock::now();
@@ -212,6 +226,8 @@ void BM_ItemFieldSettlingAndMerging(benchmark::State& state) {
         left = gameField->ActiveItems();
         contactsGame = gameField->Contacts();
         contactsNative = nativeField->Contacts();
+        awakeGame = bench::AwakeBodies(gameField->World());
+        awakeNative = bench::AwakeBodies(nativeField->World());
         gameField.reset();
         nativeField.reset();
         state.ResumeTiming();
@@ -228,10 +244,21 @@ void BM_ItemFieldSettlingAndMerging(benchmark::State& state) {
     state.counters["items_left"] = left;
     state.counters["contacts_game"] = contactsGame;
     state.counters["contacts_native"] = contactsNative;
+    state.counters["awake_game"] = awakeGame;
+    state.counters["awake_native"] = awakeNative;
 }
+
+// The first ten seconds: falling, settling and merging.
+void BM_ItemFieldSettlingAndMerging(benchmark::State& state) { RunFields(state, kGameTank, 0, kFrames); }
+// Five seconds of the same field after forty, when it has long come to rest.
+void BM_ItemFieldSettled(benchmark::State& state) { RunFields(state, kGameTank, 40 * 60, 5 * 60); }
+// The first ten seconds of 1,000 items in a wider tank.
+void BM_ThousandItemsSettlingAndMerging(benchmark::State& state) { RunFields(state, kFullTank, 0, kFrames); }
 
 }  // namespace
 
 BENCHMARK(BM_ItemFieldSettlingAndMerging)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ItemFieldSettled)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ThousandItemsSettlingAndMerging)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();
