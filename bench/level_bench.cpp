@@ -157,7 +157,7 @@ void BM_SteadyLevelFrameAllocations(benchmark::State& state) {
             app.Step();
             if (!mediator && app.Scenes().ActiveScene().Name() == "Gameplay")
                 mediator = app.Scenes().ActiveScene().FindComponent<Gameplay::UI::GameplayUIMediator>();
-            if (frame % 10 == 0) PickOfferedPerk(app, mediator);
+            if (frame % 10 == 0) bench::PickOfferedPerk(app, mediator);
         }
         Quoril::DataSave::SaveFileWriter::Instance().WaitIdle();
         for (auto _ : state) {
