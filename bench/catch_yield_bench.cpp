@@ -1,13 +1,16 @@
 // How many items one catch of the claw brings over the hole, across the tank: for each seed and
 // each x, the real game boots headless into a level, its pile settles, the finger drags the claw
 // to x, holds until the claw is there and lifts; the count is the hole's own, from the trace
-// ("hole" "run": items plus effectors, less those that had spilled into it before the lift). Along the way it notes how deep the head went, where the
+// ("hole" "run": the items and effectors in it then, less those that had spilled into it before
+// the lift). Along the way it notes how deep the head went, where the
 // fingers stopped, and how many items the claw held at the top of the lift and over the hole, so
 // an empty catch says where its load went.
 //
 //     bench_catch_yield [--seeds N] [--first-seed S] [--xs x1,x2,...] [--level L]
 //                       [--claw-size F] [--verbose] [--keep-traces DIR] [--shots DIR]
-// (--shots writes a picture at each step of the claw's catch)
+//                       [--content DIR]
+// (--shots writes a picture at each step of the claw's catch; --content plays a copy of the
+// content folder, so that variants of its tuning can be measured side by side)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -58,6 +61,7 @@ struct Options {
     bool verbose = false;
     std::string keepTraces;
     std::string shots;
+    std::string content;
 };
 
 struct CatchResult {
@@ -100,6 +104,7 @@ public:
         GameBootOptions boot;
         boot.dataDir = _dataDir.string();
         boot.startLevel = _options.level;
+        boot.contentRoot = _options.content;
         RegisterGame(_app, boot);
         _tracePath = _options.keepTraces.empty()
                          ? (_dataDir / "trace.jsonl")
@@ -115,7 +120,9 @@ public:
             runtime.OnClawSizeChanged.Invoke();
             Frames(60);
         }
-        if (!Until([&] { return Settled(); })) return Fail("the pile never settled");
+        // A pile that keeps rocking is caught all the same, after a while.
+        const int settleEnd = _frames + 60 * 6;
+        if (!Until([&] { return Settled() || _frames >= settleEnd; })) return Fail("the level ended first");
         if (!Lift()) return Fail("no lift was accepted");
         if (!Until([&] { return _result.brought >= 0; })) return Fail("the hole never ran");
         return _result;
@@ -150,10 +157,14 @@ private:
                 if (auto* body = item->gameObject().GetComponent<Engine::Rigidbody2D>()) out.push_back(body);
         return out;
     }
-    int InHole() {
+    std::vector<const void*> InHole() {
+        std::vector<const void*> out;
         Engine::Scene* scene = Scene();
         auto* hole = scene ? scene->FindComponent<Gameplay::Controllers::HoleController>() : nullptr;
-        return hole ? static_cast<int>(hole->EffectableItems().size() + hole->EffectorItems().size()) : 0;
+        if (!hole) return out;
+        for (auto* item : hole->EffectableItems()) out.push_back(item);
+        for (auto* effector : hole->EffectorItems()) out.push_back(effector);
+        return out;
     }
     // Where the fingers' hinges are.
     Engine::Vector2 PalmAt() {
@@ -223,7 +234,16 @@ private:
         auto* mediator = scene ? scene->FindComponent<Gameplay::UI::GameplayUIMediator>() : nullptr;
         auto* view = mediator ? mediator->PerkView() : nullptr;
         if (!view || view->IsHidden() || view->CreatedPerks().empty()) return;
-        Engine::UI::VisualElement* card = view->CreatedPerks().front();
+        // A perk that changes the tool or its size would change what is measured.
+        size_t pick = 0;
+        for (size_t i = 0; i < _offered.size(); ++i) {
+            if (_offered[i] != "Perk_ToTentacle" && _offered[i] != "Perk_ClawSize") {
+                pick = i;
+                break;
+            }
+        }
+        if (pick >= view->CreatedPerks().size()) pick = 0;
+        Engine::UI::VisualElement* card = view->CreatedPerks()[pick];
         if (card->GetPickingMode() == Engine::UI::PickingMode::Ignore || !card->GetPanel()) return;
         const Engine::RectF b = card->WorldBound();
         const Engine::Vector2 at = card->GetPanel()->PanelToScreen({b.x + b.w / 2.f, b.y + b.h / 2.f});
@@ -246,13 +266,21 @@ private:
             if (e.is_discarded()) continue;
             const std::string event = e.value("event", "");
             const std::string step = e.value("step", "");
+            if (event == "perkOffer") _offered = e.value("perks", std::vector<std::string>{});
             if (event == "catch" && step == "start") {
                 _started = true;
-                _result.before = InHole();
+                _inHoleBefore = InHole();
+                _result.before = static_cast<int>(_inHoleBefore.size());
             }
             if (event == "catch" && e.value("tool", "") == "claw") OnClawStep(step);
             if (event == "hole" && step == "run" && _result.lifted >= 0 && _result.brought < 0)
-                _result.brought = e.value("items", 0) + e.value("effectors", 0) - _result.before;
+            {
+                // The hole's lists hold still while it runs, so they are read in the step that traced it.
+                _result.brought = 0;
+                for (const void* item : InHole())
+                    if (std::find(_inHoleBefore.begin(), _inHoleBefore.end(), item) == _inHoleBefore.end())
+                        ++_result.brought;
+            }
         }
     }
 
@@ -298,6 +326,8 @@ private:
     std::filesystem::path _tracePath;
     std::ifstream _trace;
     std::map<Engine::Rigidbody2D*, Engine::Vector2> _atClose;
+    std::vector<std::string> _offered;
+    std::vector<const void*> _inHoleBefore;
     int _frames = 0;
     int _stillFrames = 0;
     bool _started = false;
@@ -335,6 +365,7 @@ int main(int argc, char** argv) {
             else if (a == "--verbose") options.verbose = true;
             else if (a == "--keep-traces") options.keepTraces = value();
             else if (a == "--shots") options.shots = value();
+            else if (a == "--content") options.content = value();
             else if (a.rfind("--benchmark", 0) == 0) continue;  // `make bench` passes its own flags to all
             else {
                 std::fprintf(stderr, "unknown flag %s\n", a.c_str());
