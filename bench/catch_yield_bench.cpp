@@ -1,8 +1,8 @@
 // How many items one catch of the claw brings over the hole, across the tank: for each seed and
 // each x, the real game boots headless into a level, its pile settles, the finger drags the claw
 // to x, holds until the claw is there and lifts; the count is the hole's own, from the trace
-// ("hole" "run": the items and effectors in it then, less those that had spilled into it before
-// the lift). Along the way it notes how deep the head went, where the
+// ("hole" "run": the items and effectors in it then, less those that were in it when the lift
+// ended; loot and spills that fell in by themselves before are counted apart). Along the way it notes how deep the head went, where the
 // fingers stopped, and how many items the claw held at the top of the lift and over the hole, so
 // an empty catch says where its load went.
 //
@@ -19,6 +19,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 
 #include "Boot/GameBoot.h"
 #include "Quoril/DataSave/SaveFileWriter.h"
+#include "Scripts/GamePlay/Behaviours/EffectorItem.h"
 #include "Scripts/GamePlay/Behaviours/MergableItem.h"
 #include "Scripts/GamePlay/Controllers/ClawController.h"
 #include "Scripts/GamePlay/Controllers/HoleController.h"
@@ -68,6 +70,7 @@ struct CatchResult {
     uint64_t seed = 0;
     float x = 0.f;
     int pile = 0;          // active items in the tank when the finger lifted
+    int under = 0;         // of those, the ones right under the claw
     float depth = 0.f;     // slider translation when the fingers began to close
     float left = 0.f;      // finger hinge angles when the lift began
     float right = 0.f;
@@ -75,11 +78,16 @@ struct CatchResult {
     int carried = -1;      // items still in the claw when it opened over the hole
     int brought = -1;      // the hole's count, less what was in it before the lift
     int before = 0;        // items already in the hole (spilled from the pile) at the lift
+    int strays = 0;        // items that fell into the hole between the lift and the carry
     std::string note;
 };
 
 constexpr float kTouchY = 700.f;
 constexpr int kMaxFrames = 60 * 40;
+// How far from the fingers' hinges an item in the claw's hold can be.
+constexpr float kReach = 2.2f;
+// Items whose centre is this close to the claw's x lie right under it.
+constexpr float kUnder = 0.8f;
 
 class Run {
 public:
@@ -112,14 +120,15 @@ public:
                                ("seed" + std::to_string(_result.seed) + "_x" + Fixed(_result.x) + ".jsonl");
         _app.GetService<Engine::TraceLog>().Open(_tracePath.string());
         _trace.open(_tracePath);
+        if (_options.clawSize) {
+            // The run's stats, set before the level's claw reads them at its start-up, as the
+            // upgrade screen would have set them.
+            if (!Until([&] { return Engine::LifetimeScope::Root() != nullptr; })) return Fail("no root scope");
+            Engine::LifetimeScope::Root()->Resolver().Resolve<Gameplay::Models::PlayerRuntimeData>().ClawSize =
+                *_options.clawSize;
+        }
         if (!Until([&] { return Scene() && Claws() && Claws()->CurrentClaw() && !Claws()->IsCatching(); }))
             return Fail("the level never got its claw ready");
-        if (_options.clawSize) {
-            auto& runtime = Engine::LifetimeScope::Root()->Resolver().Resolve<Gameplay::Models::PlayerRuntimeData>();
-            runtime.ClawSize = *_options.clawSize;
-            runtime.OnClawSizeChanged.Invoke();
-            Frames(60);
-        }
         // A pile that keeps rocking is caught all the same, after a while.
         const int settleEnd = _frames + 60 * 6;
         if (!Until([&] { return Settled() || _frames >= settleEnd; })) return Fail("the level ended first");
@@ -157,13 +166,16 @@ private:
                 if (auto* body = item->gameObject().GetComponent<Engine::Rigidbody2D>()) out.push_back(body);
         return out;
     }
-    std::vector<const void*> InHole() {
-        std::vector<const void*> out;
+    std::vector<Engine::Rigidbody2D*> InHole() {
+        std::vector<Engine::Rigidbody2D*> out;
         Engine::Scene* scene = Scene();
         auto* hole = scene ? scene->FindComponent<Gameplay::Controllers::HoleController>() : nullptr;
         if (!hole) return out;
-        for (auto* item : hole->EffectableItems()) out.push_back(item);
-        for (auto* effector : hole->EffectorItems()) out.push_back(effector);
+        auto add = [&out](Engine::Component* item) {
+            if (auto* body = item ? item->gameObject().GetComponent<Engine::Rigidbody2D>() : nullptr) out.push_back(body);
+        };
+        for (auto* item : hole->EffectableItems()) add(dynamic_cast<Engine::Component*>(item));
+        for (auto* effector : hole->EffectorItems()) add(dynamic_cast<Engine::Component*>(effector));
         return out;
     }
     // Where the fingers' hinges are.
@@ -219,7 +231,12 @@ private:
             Step();
             const float target = input->TouchTarget()->Position().x;
             for (int i = 0; i < 90 && std::fabs(Carriage()->Position().x - target) > 0.01f; ++i) Step();
-            _result.pile = static_cast<int>(Items().size());
+            _result.pile = 0;
+            _result.under = 0;
+            for (Engine::Rigidbody2D* body : Items()) {
+                ++_result.pile;
+                if (std::fabs(body->Position().x - Carriage()->Position().x) < kUnder) ++_result.under;
+            }
             _started = false;
             pointer.InjectPointerUp({px, kTouchY});
             for (int i = 0; i < 5 && !_started; ++i) Step();
@@ -276,9 +293,11 @@ private:
             if (event == "hole" && step == "run" && _result.lifted >= 0 && _result.brought < 0)
             {
                 // The hole's lists hold still while it runs, so they are read in the step that traced it.
+                // What fell in before the load left the pile is not the claw's: loot and spills
+                // drop in on their own now and then (and two held items may merge on the way).
                 _result.brought = 0;
-                for (const void* item : InHole())
-                    if (std::find(_inHoleBefore.begin(), _inHoleBefore.end(), item) == _inHoleBefore.end())
+                for (Engine::Rigidbody2D* body : InHole())
+                    if (std::find(_inHoleBefore.begin(), _inHoleBefore.end(), body) == _inHoleBefore.end())
                         ++_result.brought;
             }
         }
@@ -300,20 +319,23 @@ private:
             if (auto* left = data.LeftUpJoint.Get()) _result.left = left->JointAngle();
             if (auto* right = data.RightUpJoint.Get()) _result.right = right->JointAngle();
         } else if (step == "carry") {
-            _result.lifted = 0;
             const Engine::Vector2 palm = PalmAt();
             for (Engine::Rigidbody2D* body : Items()) {
                 auto it = _atClose.find(body);
                 if (it == _atClose.end()) continue;
                 const Engine::Vector2 p = body->Position(), d = p - palm;
-                if (p.y - it->second.y > 0.5f && std::sqrt(d.x * d.x + d.y * d.y) < 1.5f) ++_result.lifted;
+                if (p.y - it->second.y > 0.5f && std::sqrt(d.x * d.x + d.y * d.y) < kReach) _lifted.insert(body);
             }
+            _result.lifted = static_cast<int>(_lifted.size());
+            const std::vector<Engine::Rigidbody2D*> now = InHole();
+            _result.strays = static_cast<int>(now.size()) - _result.before;
+            _inHoleBefore = now;
         } else if (step == "open") {
             _result.carried = 0;
             const Engine::Vector2 palm = PalmAt();
             for (Engine::Rigidbody2D* body : Items()) {
                 const Engine::Vector2 d = body->Position() - palm;
-                if (std::sqrt(d.x * d.x + d.y * d.y) < 1.5f) ++_result.carried;
+                if (std::sqrt(d.x * d.x + d.y * d.y) < kReach) ++_result.carried;
             }
         }
     }
@@ -327,7 +349,8 @@ private:
     std::ifstream _trace;
     std::map<Engine::Rigidbody2D*, Engine::Vector2> _atClose;
     std::vector<std::string> _offered;
-    std::vector<const void*> _inHoleBefore;
+    std::vector<Engine::Rigidbody2D*> _inHoleBefore;
+    std::set<Engine::Rigidbody2D*> _lifted;
     int _frames = 0;
     int _stillFrames = 0;
     bool _started = false;
@@ -386,9 +409,9 @@ int main(int argc, char** argv) {
             Run run(options, options.firstSeed + static_cast<uint64_t>(s), x);
             CatchResult r = run.Go();
             if (options.verbose)
-                std::printf("seed %3llu x %6.2f pile %2d depth %6.2f fingers %6.1f %6.1f lifted %2d carried %2d brought %2d (hole had %d) %s\n",
-                            static_cast<unsigned long long>(r.seed), r.x, r.pile, r.depth, r.left, r.right, r.lifted,
-                            r.carried, r.brought, r.before, r.note.c_str());
+                std::printf("seed %3llu x %6.2f pile %2d under %d depth %6.2f fingers %6.1f %6.1f lifted %2d carried %2d brought %2d (hole had %d, strays %d) %s\n",
+                            static_cast<unsigned long long>(r.seed), r.x, r.pile, r.under, r.depth, r.left, r.right, r.lifted,
+                            r.carried, r.brought, r.before, r.strays, r.note.c_str());
             results.push_back(r);
         }
     }
@@ -434,5 +457,13 @@ int main(int argc, char** argv) {
         if (r.brought >= 1 && r.brought <= 3) ++inRange;
     }
     std::printf("catches %d, with 1-3 items %d (%.0f%%)\n", counted, inRange, counted ? 100.0 * inRange / counted : 0.0);
+    int over = 0, overInRange = 0;
+    for (const CatchResult& r : results) {
+        if (r.brought < 0 || r.under == 0) continue;
+        ++over;
+        if (r.brought >= 1 && r.brought <= 3) ++overInRange;
+    }
+    std::printf("catches with an item right under the claw %d, with 1-3 items %d (%.0f%%)\n", over, overInRange,
+                over ? 100.0 * overInRange / over : 0.0);
     return 0;
 }

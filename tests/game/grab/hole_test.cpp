@@ -7,6 +7,7 @@
 
 #include "Scripts/GamePlay/Behaviours/EffectorItem.h"
 #include "Scripts/GamePlay/Behaviours/IEffectable.h"
+#include "Scripts/GamePlay/Behaviours/MergableItem.h"
 #include "Scripts/GamePlay/Controllers/BallForcer.h"
 #include "game/grab/GrabFixture.h"
 #include "physics/BoxCollider2D.h"
@@ -48,6 +49,10 @@ protected:
         GrabFixture::SetUp();
         BootWithViews();
         ASSERT_TRUE(WaitReady());
+        // The level's own pile goes back to the pool: an item of it that spills over the rim
+        // would join the probes in the hole.
+        for (auto* item : scene->FindComponents<Gameplay::Behaviours::MergableItem>(false)) item->gameObject().SetActive(false);
+        hole->Reset();
         hole->CloseCap();
     }
     Engine::Collider2D& Probe(const std::string& name, bool effector, bool fail = false) {
