@@ -126,13 +126,9 @@ protected:
         }
         return done();
     }
-    // Game seconds; a perk offer that pauses the level is taken, as RunUntil does, so time goes on.
     void RunSeconds(double seconds) {
         const double end = app.Time().time + seconds;
-        for (int i = 0; app.Time().time < end - 1e-9; ++i) {
-            if (i % 30 == 29) PickOfferedPerk();
-            app.Step();
-        }
+        while (app.Time().time < end - 1e-9) app.Step();
     }
 
     Engine::Scene* scene = nullptr;
