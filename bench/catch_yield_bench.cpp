@@ -121,9 +121,9 @@ public:
         _app.GetService<Engine::TraceLog>().Open(_tracePath.string());
         _trace.open(_tracePath);
         if (_options.clawSize) {
-            // The run's stats, set before the level's claw reads them at its start-up, as the
-            // upgrade screen would have set them.
-            if (!Until([&] { return Engine::LifetimeScope::Root() != nullptr; })) return Fail("no root scope");
+            // The run's claw size, set once the level is up (after the start-up has given the run
+            // its stats) and before the level's claw reads it at its start-up.
+            if (!Until([&] { return Scene() != nullptr; })) return Fail("the level never opened");
             Engine::LifetimeScope::Root()->Resolver().Resolve<Gameplay::Models::PlayerRuntimeData>().ClawSize =
                 *_options.clawSize;
         }
