@@ -150,8 +150,13 @@ JobQueue& JobService::Parallel() {
 void JobService::DeliverFinished() {
     const int64_t round = ++_rounds;
     // A completion may create, close or drop queues: walk a copy, each queue held while it delivers.
-    for (auto& weak : std::vector<std::weak_ptr<JobQueue>>(_queues))
+    // A delivery run from inside one walks a copy of its own.
+    std::vector<std::weak_ptr<JobQueue>> nested;
+    auto& walk = _delivering.empty() ? _delivering : nested;
+    walk.assign(_queues.begin(), _queues.end());
+    for (auto& weak : walk)
         if (auto queue = weak.lock()) queue->Deliver(round, _waitForWork);
+    walk.clear();
 }
 
 }  // namespace Engine

@@ -129,6 +129,7 @@ private:
 
     Application& _app;
     std::vector<std::weak_ptr<JobQueue>> _queues;
+    std::vector<std::weak_ptr<JobQueue>> _delivering;  // kept between frames so delivery allocates nothing
     std::shared_ptr<JobQueue> _parallel;
     Subscription _hook;
     int64_t _rounds = 0;  // FrameTasks phases that delivered so far
