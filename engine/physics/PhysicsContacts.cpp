@@ -190,7 +190,8 @@ void PhysicsWorld::Deliver(const ContactEvent& event, Collider2D& self, Collider
 
     GameObject* targets[2] = {&self.gameObject(), nullptr};
     if (self._rigidbody && &self._rigidbody->gameObject() != targets[0]) targets[1] = &self._rigidbody->gameObject();
-    std::vector<Handle<Component>> handlers;
+    // Kept between events so that delivery allocates nothing; dispatch never nests.
+    std::vector<Handle<Component>>& handlers = _handlerScratch;
     for (GameObject* target : targets) {
         if (!target || !target->ActiveInHierarchy()) continue;
         Handle<GameObject> targetHandle(target);

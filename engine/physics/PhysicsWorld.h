@@ -164,6 +164,7 @@ private:
     uint32_t _settleMark = 0;
     uint32_t _settleTick = 0;
     std::vector<b2Body*> _settleStack, _settleIsland, _settleForeign;
+    std::vector<Handle<Component>> _handlerScratch;  // the handlers of the event being delivered
 
     std::vector<Rigidbody2D*> _bodies;  // parents before children
     std::vector<Collider2D*> _colliders;
