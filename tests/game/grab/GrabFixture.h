@@ -18,6 +18,7 @@
 #include "Scripts/GamePlay/UI/InGameView/PerkView.h"
 #include "serialization/Json.h"
 #include "serialization/TraceLog.h"
+#include "core/Random.h"
 #include "core/Transform.h"
 #include "game/boot/BootFixture.h"
 #include "input/InputSystem.h"
@@ -42,6 +43,12 @@ struct RecordingSwipe : Gameplay::UI::InGameView::ISwipeView {
 // trace written to a file of the test's own.
 class GrabFixture : public BootFixture {
 protected:
+    // The engine's random source is shared by the whole process: each test starts it afresh, so
+    // its pile and its fight do not depend on which tests ran before it.
+    void SetUp() override {
+        BootFixture::SetUp();
+        Engine::Random::Seed(1);
+    }
     void OpenTrace() {
         tracePath = dataDir / "trace.jsonl";
         app.GetService<Engine::TraceLog>().Open(tracePath.string());

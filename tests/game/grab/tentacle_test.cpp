@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -55,14 +56,20 @@ protected:
         object->SetActive(true);
         return object->GetComponent<Gameplay::Behaviours::Item>();
     }
-    // Two settled rows across the tank floor; no two touching items are of one kind.
-    void SpawnPile() {
+    // Two settled rows across the tank floor; no two touching items are of one kind. Items the
+    // waves dropped meanwhile are taken away again, so the pile is the same in every run.
+    std::vector<Gameplay::Behaviours::Item*> SpawnPile() {
         ClearTank();
         static const char* kinds[] = {"items/Attack_0", "items/Defense_0", "items/Health_0", "items/Knife_0",
                                       "items/Stick_0",  "items/Lightning_0", "items/Dynamite_0", "items/Emty_0"};
-        for (int i = 0; i < 9; ++i) Spawn(kinds[i % 8], {-2.4f + 0.85f * i, 1.55f, 0.f});
-        for (int i = 0; i < 8; ++i) Spawn(kinds[(i + 3) % 8], {-1.98f + 0.85f * i, 2.4f, 0.f});
-        RunSeconds(1.0);
+        std::vector<Gameplay::Behaviours::Item*> pile;
+        for (int i = 0; i < 9; ++i) pile.push_back(Spawn(kinds[i % 8], {-2.4f + 0.85f * i, 1.55f, 0.f}));
+        for (int i = 0; i < 8; ++i) pile.push_back(Spawn(kinds[(i + 3) % 8], {-1.98f + 0.85f * i, 2.4f, 0.f}));
+        Frames(1.0);
+        for (auto* item : scene->FindComponents<Gameplay::Behaviours::Item>(false))
+            if (item->gameObject().ActiveSelf() && std::find(pile.begin(), pile.end(), item) == pile.end())
+                item->gameObject().SetActive(false);
+        return pile;
     }
     // Items each catch carried to the drop, from the trace.
     std::vector<int> Drops() {
@@ -86,7 +93,7 @@ protected:
         const int done = claws->CatchesDone();
         for (int tries = 0; tries < 20 && !claws->IsCatching(); ++tries) {
             PickOfferedPerk();
-            RunSeconds(0.3);
+            Frames(0.3);
             if (claws->CurrentClaw() != claws->GetTentacle()) {
                 auto back = claws->ChangeClaw(ClawType::Tentacle);
                 RunUntil([&] { return back.IsDone(); }, 600);
@@ -94,6 +101,14 @@ protected:
             HoldAndLiftAt(x);
         }
         return RunUntil([&] { return claws->CatchesDone() > done; }, 60 * 30);
+    }
+    // Frames of the game's seconds; a perk offer that pauses the level meanwhile is taken.
+    void Frames(double seconds) {
+        const int frames = static_cast<int>(seconds * 60.0 + 0.5);
+        for (int i = 0; i < frames; ++i) {
+            if (i % 30 == 29) PickOfferedPerk();
+            app.Step();
+        }
     }
     Gameplay::Controllers::Collectors::Tentacle* tentacle = nullptr;
 };
@@ -107,10 +122,7 @@ TEST_F(TentacleFixture, ACatchAnywhereOverThePileBringsOneToThreeItemsAndLetsThe
     Runtime().CoolDown = 0.5f;
     for (float x : {3.5f, 2.0f, 0.5f, -1.0f, -2.0f}) {
         SCOPED_TRACE(x);
-        SpawnPile();
-        std::vector<Gameplay::Behaviours::Item*> pile;
-        for (auto* item : scene->FindComponents<Gameplay::Behaviours::Item>(false))
-            if (item->gameObject().ActiveSelf()) pile.push_back(item);
+        const auto pile = SpawnPile();
         ASSERT_TRUE(CatchAt(x));
         ASSERT_FALSE(Drops().empty());
         const int brought = Drops().back();
@@ -136,8 +148,8 @@ TEST_F(TentacleFixture, ACatchAnywhereOverThePileBringsOneToThreeItemsAndLetsThe
     EXPECT_EQ(steps, expected);
 }
 
-// Items stick on contact while collecting and only then; an item two bones touch hangs on the
-// first; the drop releases them at rest and forgets them, so the next drop leaves them alone.
+// Items stick on contact while collecting and only then; an item two bones touch hangs on one
+// of them only; the drop releases them at rest and forgets them, so the next drop leaves them alone.
 TEST_F(TentacleFixture, BonesStickWhatTheyTouchOnlyWhileCollectingAndOncePerItem) {
     BootWithTentacle(1);
     NeutralFight();
@@ -145,22 +157,25 @@ TEST_F(TentacleFixture, BonesStickWhatTheyTouchOnlyWhileCollectingAndOncePerItem
     auto& bones = tentacle->Data().TentacleBehaviour->TentacleBones;
     auto* low = bones[4].Get();
     auto* high = bones[3].Get();
+    // Between the two lowest bones, so both may touch it.
     const Engine::Vector2 tip = low->Body()->Position();
     auto* early = Spawn("items/Knife_0", {tip.x, tip.y - 0.5f, 0.f});
-    RunSeconds(0.5);  // it fell past the idle bone
+    Frames(0.5);  // it fell past the idle bone
     EXPECT_FALSE(early->IsCollected());
 
     tentacle->Data().TentacleBehaviour->CollectItems();
     early->gameObject().SetActive(false);
     auto* item = Spawn("items/Stick_0", {tip.x + 0.3f, (tip.y + high->Body()->Position().y) / 2.f, 0.f});
     ASSERT_TRUE(RunUntil([&] { return item->IsCollected(); }, 30));
-    const auto onLow = low->CollectedItems();
-    const auto onHigh = high->CollectedItems();
-    EXPECT_EQ(onLow.size() + onHigh.size(), 1u);
+    std::vector<Gameplay::Controllers::Collectors::TentacleBone*> holders;
+    for (auto& handle : bones)
+        for (auto* held : handle->CollectedItems())
+            if (held == item) holders.push_back(handle.Get());
+    ASSERT_EQ(holders.size(), 1u);
     auto* weld = item->gameObject().GetComponent<Engine::FixedJoint2D>();
     ASSERT_NE(weld, nullptr);
     EXPECT_TRUE(weld->IsCreated());
-    EXPECT_EQ(weld->ConnectedBody(), onLow.empty() ? high->Body() : low->Body());
+    EXPECT_EQ(weld->ConnectedBody(), holders[0]->Body());
     EXPECT_FALSE(weld->EnableCollision());
 
     tentacle->Data().TentacleBehaviour->DropItems();
@@ -216,7 +231,7 @@ TEST_F(TentacleFixture, TheArmCountSwitchesOnThatManyArmsAndNoMoreThanThereAre) 
         SCOPED_TRACE(count);
         Runtime().TentacleCount = count;
         Runtime().OnTentacleCountChanged.Invoke();
-        RunSeconds(1.0);
+        Frames(1.0);
         EXPECT_EQ(tentacle->CurrentTentacleCount(), count);
         for (int arm = 0; arm < 3; ++arm) {
             const bool on = arm < count;
@@ -260,4 +275,28 @@ TEST_F(TentacleFixture, TheToolChangePerkBringsTheTentacleIn) {
     EXPECT_FALSE(claws->clawData.horizontalMovementData.aimObject->ActiveSelf());
     EXPECT_GT(claws->clawData.horizontalMovementData.horizontalRb->Position().y,
               claws->clawData.StartPosition->transform().Position().y + 2.9f);
+}
+
+// Hidden by a tool change, only the carriage's rotation is frozen; shown again, its height too. A disposed
+// tentacle's catch does nothing and ends at once.
+TEST_F(TentacleFixture, HideAndShowSetTheCarriagesConstraintsAndADisposedTentacleCatchesNothing) {
+    BootWithTentacle(1);
+    auto* carriage = tentacle->Data().horizontalMovementData.horizontalRb.Get();
+    const float working = carriage->Position().y;
+    auto away = claws->ChangeClaw(ClawType::Claw);  // hides the tentacle
+    ASSERT_TRUE(RunUntil([&] { return away.IsDone(); }, 600));
+    EXPECT_NEAR(carriage->Position().y, working + 3.f, 1e-3f);
+    EXPECT_EQ(carriage->Constraints(), Engine::RigidbodyConstraints2D::FreezeRotation);
+    auto back = claws->ChangeClaw(ClawType::Tentacle);
+    ASSERT_TRUE(RunUntil([&] { return back.IsDone(); }, 600));
+    EXPECT_NEAR(carriage->Position().y, working, 1e-3f);
+    EXPECT_EQ(carriage->Constraints(),
+              Engine::RigidbodyConstraints2D::FreezePositionY | Engine::RigidbodyConstraints2D::FreezeRotation);
+
+    const size_t before = CatchSteps().size();
+    tentacle->Dispose();
+    auto catching = tentacle->Catch({});
+    EXPECT_TRUE(catching.IsSucceeded());
+    EXPECT_EQ(CatchSteps().size(), before);
+    EXPECT_FALSE(tentacle->Data().TentacleBehaviour->TentacleBones.front()->CanCollect());
 }
