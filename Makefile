@@ -31,8 +31,10 @@ run: deps configure
 test: deps build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# Benchmarks, like tests, keep off the player's own data folder and its content cache.
 bench: deps build
-	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b $(BENCH_ARGS) || exit 1; done
+	@mkdir -p $(BUILD_DIR)/bench-data
+	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; CLAWDROP_DATA_DIR=$(abspath $(BUILD_DIR))/bench-data $$b $(BENCH_ARGS) || exit 1; done
 
 clean:
 	rm -rf build
