@@ -5,6 +5,7 @@
 
 #include "Scripts/GamePlay/Behaviours/EffectorItem.h"
 #include "Scripts/GamePlay/Behaviours/IEffectable.h"
+#include "Scripts/GamePlay/Behaviours/UprightBadge.h"
 #include "Scripts/GamePlay/SO/ItemActions/BasicActions/ArmorAction.h"
 #include "Scripts/GamePlay/SO/ItemActions/BasicActions/CritChanceAction.h"
 #include "Scripts/GamePlay/SO/ItemActions/BasicActions/DamageAction.h"
@@ -176,4 +177,35 @@ TEST_F(ItemsFixture, EveryLevelBeginsWithAFieldOfItemsTheCatalogueHas) {
         EXPECT_GE(count, 12);
         EXPECT_GE(kinds.size(), 4u);
     }
+}
+
+// The level badge stays upright at its authored corner however the item turns or falls, and
+// keeps doing so once the item has come to rest and been moved again.
+TEST_F(ItemsFixture, TheLevelBadgeStaysUprightAtItsCornerWhateverTheItemDoes) {
+    LoadLevel(1);
+    Engine::GameObject* item = SpawnObject("items/Attack_0", {0.f, 4.f, 0.f});
+    ASSERT_NE(item, nullptr);
+    auto* badge = item->GetComponentInChildren<Gameplay::Behaviours::UprightBadge>();
+    ASSERT_NE(badge, nullptr);
+    Engine::Transform& b = badge->transform();
+    const Engine::Vector3 authored = b.LocalPosition();
+    auto expectPlaced = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const Engine::Vector3 at = item->transform().Position();
+        const Engine::Vector3 scale = item->transform().LossyScale();
+        EXPECT_NEAR(Engine::Mathf::DeltaAngle(b.Rotation(), 0.f), 0.f, 1e-3f);
+        EXPECT_NEAR(b.Position().x, at.x + authored.x * scale.x, 1e-4f);
+        EXPECT_NEAR(b.Position().y, at.y + authored.y * scale.y, 1e-4f);
+    };
+    item->transform().SetRotation(90.f);
+    app.Step();
+    expectPlaced("turned");
+    RunSeconds(1.0);
+    expectPlaced("falling");
+    RunSeconds(4.0);
+    expectPlaced("at rest");
+    item->transform().SetPosition({1.f, 3.f, 0.f});
+    item->transform().SetRotation(-135.f);
+    app.Step();
+    expectPlaced("moved by code");
 }

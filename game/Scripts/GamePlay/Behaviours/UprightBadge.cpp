@@ -13,7 +13,8 @@ void UprightBadge::Awake() { _offset = transform().LocalPosition(); }
 void UprightBadge::LateUpdate() {
     Engine::Transform& t = transform();
     Engine::Transform* item = t.Parent();
-    if (!item) return;
+    if (!item || item->ChangeStamp() == _placedFor) return;
+    _placedFor = item->ChangeStamp();
     const Engine::Vector3 scale = item->LossyScale();
     const Engine::Vector3 at = item->Position();
     t.SetPosition({at.x + _offset.x * scale.x, at.y + _offset.y * scale.y, at.z + _offset.z});

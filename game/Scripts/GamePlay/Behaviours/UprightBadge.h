@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "core/Component.h"
 #include "core/Math.h"
 
@@ -13,6 +15,8 @@ public:
 
 private:
     Engine::Vector3 _offset{};
+    // The item's pose the badge was last placed for: a resting item's badge needs no work.
+    uint64_t _placedFor = 0;
 };
 
 }  // namespace Gameplay::Behaviours
