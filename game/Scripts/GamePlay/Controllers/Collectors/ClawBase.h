@@ -9,6 +9,9 @@
 
 namespace Gameplay::Controllers::Collectors {
 
+struct HorizontalMovementData;
+struct VerticalMovementData;
+
 // The base of the two grabbing tools, which the tool controller owns and drives. Every operation
 // defaults to doing nothing; Dispose cancels the tool's own source, which every long motion of a
 // tool also listens to, so a disposed tool stops at its next cancellable wait and catches nothing.
@@ -45,6 +48,11 @@ protected:
     Engine::Task<> EachStepUntil(std::function<bool()> step, double bound, std::string motion);
     // Several times a motion's expected length, and never less than a floor.
     static double MotionBound(double expectedSeconds);
+    // The motions both tools make with the same rig parts: the head down its slider until it
+    // stops on what lies below, the head back up, and the carriage across to the drop point.
+    Engine::Task<> SlideHeadDown(const VerticalMovementData& data);
+    Engine::Task<> SlideHeadUp(const VerticalMovementData& data);
+    Engine::Task<> CarryToDropPoint(const HorizontalMovementData& data);
 
 private:
     Controllers::ClawType _clawType = Controllers::ClawType::None;

@@ -132,65 +132,12 @@ Engine::Task<> Tentacle::Catch(Engine::CancellationToken) {
     if (chain) chain->SetLimit(_tentacleData.idleAngle);
 }
 
-Engine::Task<> Tentacle::ClawDownAnim() {
-    if (Engine::SliderJoint2D* slider = _verticalMovementData.verticalJoint.Get()) {
-        slider->SetLimits({_verticalMovementData.lowerLimit, 0.f});
-        slider->SetMotor({_verticalMovementData.motorSpeedDown, _verticalMovementData.maxTorque});
-        slider->SetUseMotor(true);
-    }
-    co_await Engine::Delay(0.1, OwnToken());
-    const float maxDown = _verticalMovementData.maxDownVelocity;
-    const float stop = _verticalMovementData.stopvelocity;
-    const double expected = std::fabs(_verticalMovementData.lowerLimit) / std::max(std::fabs(maxDown), 0.1f);
-    auto step = [this, maxDown, stop] {
-        Engine::Rigidbody2D* head = Head();
-        if (!head) return true;
-        Engine::Vector2 v = head->Velocity();
-        v.y = Engine::Mathf::Clamp(v.y, maxDown, 0.f);
-        head->SetVelocity(v);
-        return std::fabs(head->Velocity().y) < stop;
-    };
-    co_await EachStepUntil(step, MotionBound(expected), "descent");
-}
+Engine::Task<> Tentacle::ClawDownAnim() { co_await SlideHeadDown(_verticalMovementData); }
 
-Engine::Task<> Tentacle::ClawUpAnim() {
-    if (Engine::SliderJoint2D* slider = _verticalMovementData.verticalJoint.Get())
-        slider->SetMotor({_verticalMovementData.motorSpeedUp, _verticalMovementData.maxUpTorque});
-    co_await Engine::Delay(0.1, OwnToken());
-    const float maxUp = _verticalMovementData.maxUpVelocity;
-    const double expected = std::fabs(_verticalMovementData.lowerLimit) / std::max(maxUp, 0.1f);
-    auto step = [this, maxUp] {
-        Engine::Rigidbody2D* head = Head();
-        if (!head) return true;
-        Engine::Vector2 v = head->Velocity();
-        v.y = Engine::Mathf::Clamp(v.y, 0.f, maxUp);
-        head->SetVelocity(v);
-        return std::fabs(head->Velocity().y) < 0.05f;
-    };
-    co_await EachStepUntil(step, MotionBound(expected), "lift");
-    co_await Engine::PhysicsStep(OwnToken());
-}
+Engine::Task<> Tentacle::ClawUpAnim() { co_await SlideHeadUp(_verticalMovementData); }
 
 Engine::Task<> Tentacle::MoveToHole() {
-    Engine::Rigidbody2D* carriage = Carriage();
-    Engine::GameObject* dropPoint = _horizontalMovementData.holeTargetPosition.Get();
-    if (carriage && dropPoint) {
-        const Engine::Vector2 p{dropPoint->transform().Position().x, carriage->Position().y};
-        const float gain = _horizontalMovementData.speedMoveHole;
-        const float cap = _horizontalMovementData.holeMaxSpeed;
-        const double expected = std::fabs(carriage->Position().x - p.x) / std::max(cap, 0.1f) + 1.0;
-        auto step = [this, p, gain, cap] {
-            Engine::Rigidbody2D* body = Carriage();
-            if (!body) return true;
-            const float dt = Engine::Time::FixedDeltaTime();
-            const Engine::Vector2 at = body->Position();
-            const Engine::Vector2 d = at - p;
-            if (std::sqrt(d.x * d.x + d.y * d.y) < 0.1f) return true;
-            body->MovePosition({at.x - dt * Engine::Mathf::Clamp(d.x * gain, 0.f, cap), at.y - d.y * gain * dt});
-            return false;
-        };
-        co_await EachStepUntil(step, MotionBound(expected), "carry to the hole");
-    }
+    co_await CarryToDropPoint(_horizontalMovementData);
     co_await Engine::Delay(0.2, OwnToken());
 }
 
