@@ -85,6 +85,13 @@ protected:
     Gameplay::Models::PlayerRuntimeData& Runtime() {
         return Root().Resolve<Gameplay::Models::PlayerRuntimeData>();
     }
+    // The fight goes on but decides nothing: the hero neither kills (no experience, no perk
+    // offers, no win) nor dies, so only the tool and the fixture's items matter.
+    void NeutralFight() {
+        auto& stats = Runtime();
+        stats.Damage = 0.f;
+        stats.Health = stats.MaxHealth = stats.CurrentHealth = 1e9f;
+    }
     // A lift at the given world x of the target.
     void LiftAt(float worldX) {
         const float from = 270.f;

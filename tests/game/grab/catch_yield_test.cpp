@@ -58,13 +58,19 @@ TEST_P(CatchYield, ACatchOverTheRestingPileBringsItemsOverTheHole) {
     ASSERT_TRUE(WaitReady());
     LetThePileSettle();
 
+    // A kill's perk offer switches the finger off and takes the press; RunUntil picks the perk,
+    // and the drag is made again.
     auto* carriage = claws->clawData.horizontalMovementData.horizontalRb.Get();
-    const float from = 270.f, to = from + PixelsFor(GetParam().x - TargetX());
-    Down(from);
-    Move(to);
-    RunUntil([&] { return std::fabs(carriage->Position().x - TargetX()) < 0.01f; }, 90);
-    const std::vector<const void*> before = InHole();
-    Up(to);
+    std::vector<const void*> before;
+    for (int attempt = 0; attempt < 3 && !claws->IsCatching(); ++attempt) {
+        ASSERT_TRUE(RunUntil([&] { return input->IsActive(); }, 600));
+        const float from = 270.f, to = from + PixelsFor(GetParam().x - TargetX());
+        Down(from);
+        Move(to);
+        RunUntil([&] { return !input->IsActive() || std::fabs(carriage->Position().x - TargetX()) < 0.01f; }, 90);
+        before = InHole();
+        Up(to);
+    }
     ASSERT_TRUE(claws->IsCatching());
 
     ASSERT_TRUE(RunUntil([&] { return hole->IsExecution(); }, 60 * 20));
@@ -77,4 +83,5 @@ TEST_P(CatchYield, ACatchOverTheRestingPileBringsItemsOverTheHole) {
 
 INSTANTIATE_TEST_SUITE_P(AcrossThePile, CatchYield,
                          ::testing::Values(CatchCase{-1.5f, 1}, CatchCase{-0.75f, 1}, CatchCase{0.f, 1},
-                                           CatchCase{0.75f, 1}, CatchCase{1.5f, 1}));
+                                           CatchCase{0.75f, 1}, CatchCase{1.5f, 1},
+                                           CatchCase{3.9f, 2}));

@@ -34,13 +34,6 @@ protected:
         ASSERT_EQ(claws->CurrentClaw(), claws->GetTentacle());
         tentacle = claws->GetTentacle();
     }
-    // The fight goes on but decides nothing: the hero neither kills (no experience, no perk
-    // offers, no win) nor dies, so only the tool and the fixture's items matter.
-    void NeutralFight() {
-        auto& stats = Runtime();
-        stats.Damage = 0.f;
-        stats.Health = stats.MaxHealth = stats.CurrentHealth = 1e9f;
-    }
     void ClearTank() {
         for (auto* item : scene->FindComponents<Gameplay::Behaviours::Item>(false))
             if (item->gameObject().ActiveSelf()) item->gameObject().SetActive(false);
@@ -120,7 +113,7 @@ TEST_F(TentacleFixture, ACatchAnywhereOverThePileBringsOneToThreeItemsAndLetsThe
     BootWithTentacle(1);
     NeutralFight();
     Runtime().CoolDown = 0.5f;
-    for (float x : {3.5f, 2.0f, 0.5f, -1.0f, -2.0f}) {
+    for (float x : {3.0f, 2.0f, 0.5f, -1.0f, -2.0f}) {
         SCOPED_TRACE(x);
         const auto pile = SpawnPile();
         ASSERT_TRUE(CatchAt(x));
