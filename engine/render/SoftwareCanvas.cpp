@@ -25,6 +25,12 @@ struct Local {
 
 inline float Length(float x, float y) { return std::sqrt(x * x + y * y); }
 
+// Pixels shaded per block: a few vector registers' worth, with a fixed count so the loops vectorise
+// without a scalar tail.
+constexpr int kBlock = 4;
+// As std::clamp to [0, 1], in a form that vectorises.
+inline float Clamp01(float v) { return std::min(std::max(v, 0.f), 1.f); }
+
 inline float SegmentDistance(float px, float py, Vector2 a, Vector2 b) {
     float bax = b.x - a.x, bay = b.y - a.y;
     float pax = px - a.x, pay = py - a.y;
@@ -103,6 +109,19 @@ struct RoundedRectSdf {
         float ox = std::max(qx, 0.f), oy = std::max(qy, 0.f);
         return Length(ox, oy) + std::min(std::max(qx, qy), 0.f) - rad;
     }
+    // operator() for pixels x.. of a row, the corner's radius selected from values in registers.
+    void Distances(Vector2 base, Vector2 step, int x, float* d) const {
+        const float r0 = r[0], r1 = r[1], r2 = r[2], r3 = r[3];
+        for (int i = 0; i < kBlock; ++i) {
+            const float fx = static_cast<float>(x + i);
+            float px = base.x + step.x * fx - cx, py = base.y + step.y * fx - cy;
+            float left = py < 0.f ? r0 : r3, right = py < 0.f ? r1 : r2;
+            float rad = px < 0.f ? left : right;
+            float qx = std::fabs(px) - hw + rad, qy = std::fabs(py) - hh + rad;
+            float ox = std::max(qx, 0.f), oy = std::max(qy, 0.f);
+            d[i] = Length(ox, oy) + std::min(std::max(qx, qy), 0.f) - rad;
+        }
+    }
     // {d <= grow} of a box with every corner of radius rad is the core box grown by a disc of
     // rad + grow: two bands and four corner discs, a convex union whose row span is their hull.
     // A smaller radius gives a larger shape, so the smallest radius bounds from outside and the
@@ -158,6 +177,19 @@ struct EllipseSdf {
         if (k1 < 1e-9f) return -minR;
         return k0 * (k0 - 1.f) / k1;
     }
+    // The distance at pixels x.. of a row, as operator() gives it (the centre's value selected
+    // rather than branched to).
+    void Distances(Vector2 base, Vector2 step, int x, float* d) const {
+        const float centre = -minR;
+        for (int i = 0; i < kBlock; ++i) {
+            const float fx = static_cast<float>(x + i);
+            float px = base.x + step.x * fx - cx, py = base.y + step.y * fx - cy;
+            float k0 = Length(px * invRx, py * invRy);
+            float k1 = Length(px * invRx2, py * invRy2);
+            float v = k0 * (k0 - 1.f) / k1;
+            d[i] = k1 < 1e-9f ? centre : v;
+        }
+    }
     // The scaled-circle distance never overstates the true one and changes at most 1 per unit.
     float Bound(float x, float y) const { return (Length((x - cx) * invRx, (y - cy) * invRy) - 1.f) * minR; }
     // Through Bound: within grow of it is the ellipse scaled by 1 + grow / min radius.
@@ -171,6 +203,24 @@ struct CapsuleSdf {
     Vector2 a, b;
     float r;
     float operator()(float x, float y) const { return SegmentDistance(x, y, a, b) - r; }
+    // SegmentDistance for pixels x.. of a row, with its test for a point-like segment out of the loop.
+    void Distances(Vector2 base, Vector2 step, int x, float* d) const {
+        const float bax = b.x - a.x, bay = b.y - a.y;
+        const float len2 = bax * bax + bay * bay;
+        if (len2 > 1e-12f) {
+            for (int i = 0; i < kBlock; ++i) {
+                const float fx = static_cast<float>(x + i);
+                float pax = base.x + step.x * fx - a.x, pay = base.y + step.y * fx - a.y;
+                float h = Clamp01((pax * bax + pay * bay) / len2);
+                d[i] = Length(pax - bax * h, pay - bay * h) - r;
+            }
+        } else {
+            for (int i = 0; i < kBlock; ++i) {
+                const float fx = static_cast<float>(x + i);
+                d[i] = Length(base.x + step.x * fx - a.x, base.y + step.y * fx - a.y) - r;
+            }
+        }
+    }
     Vector2 u{}, n{};
     float len = 0.f, invUs = 0.f, invNs = 0.f;
     void PrepareRows(const RowLine& L) {
@@ -257,6 +307,20 @@ struct PolygonSdf {
         for (int i = 0; i < edges; ++i)
             if (!out.Slab(nx[i] * B.x + ny[i] * B.y - off[i], invNs[i], -1e30f, grow)) return false;
         return true;
+    }
+    // Only for the convex form (the one with row spans): the largest distance to the edges.
+    void Distances(Vector2 base, Vector2 step, int x, float* d) const {
+        float lx[kBlock], ly[kBlock];
+        for (int i = 0; i < kBlock; ++i) {
+            const float fx = static_cast<float>(x + i);
+            lx[i] = base.x + step.x * fx;
+            ly[i] = base.y + step.y * fx;
+            d[i] = -1e30f;
+        }
+        for (int e = 0; e < edges; ++e) {
+            const float ex = nx[e], ey = ny[e], eo = off[e];
+            for (int i = 0; i < kBlock; ++i) d[i] = std::max(d[i], ex * lx[i] + ey * ly[i] - eo);
+        }
     }
     float operator()(float x, float y) const {
         if (edges > 0) {
@@ -369,14 +433,73 @@ struct Rasteriser {
         }
         Put(row[x], color);
     }
+    // Blends a run of source pixels. Blending over with the alpha's complement is exact at both ends
+    // (a transparent source keeps the pixel, an opaque one replaces it), so no pixel needs a branch.
+    void BlendRun(uint32_t* row, const uint32_t* src, int n) const {
+        if (R.additive) {
+            for (int i = 0; i < n; ++i) BlendAdd(row[i], src[i]);
+        } else {
+            for (int i = 0; i < n; ++i) row[i] = src[i] + Scale(row[i], 255 - (src[i] >> 24));
+        }
+    }
+    void GradientBlock(uint32_t* out, int x, Vector2 base, Vector2 step) const {
+        const float b = R.vertical ? base.y : base.x, s = R.vertical ? step.y : step.x;
+        for (int i = 0; i < kBlock; ++i) {
+            float t = (b + s * static_cast<float>(x + i) - R.g0) * R.gInv;
+            uint32_t k = static_cast<uint32_t>(static_cast<int>(Clamp01(t) * 255.f + 0.5f));
+            out[i] = Scale(R.fill, 255 - k) + Scale(R.fillEnd, k);
+        }
+    }
     void FillRun(uint32_t* row, int x0, int x1, Vector2 base, Vector2 step) const {
         if (!R.gradient) {
-            if (solidFill)
+            if (solidFill) {
                 std::fill(row + x0, row + x1, R.fill);
+            } else if (R.additive) {
+                for (int i = x0; i < x1; ++i) BlendAdd(row[i], R.fill);
+            } else {
+                const uint32_t f = R.fill, k = 255 - (f >> 24);
+                for (int i = x0; i < x1; ++i) row[i] = f + Scale(row[i], k);
+            }
+            return;
+        }
+        alignas(64) uint32_t colors[kBlock];
+        for (int x = x0; x < x1; x += kBlock) {
+            GradientBlock(colors, x, base, step);
+            BlendRun(row + x, colors, std::min(kBlock, x1 - x));
+        }
+    }
+
+    // Edge pixels a block at a time: first the distances, in loops without branches the compiler
+    // turns into vector code, then coverage and colour, then the blend. The result is the same as
+    // shading each pixel on its own (a fully covered or empty pixel comes out of the same formulas).
+    void ShadeRun(uint32_t* row, int x0, int x1, Vector2 base, Vector2 step) const {
+        alignas(64) float d[kBlock];
+        alignas(64) uint32_t fills[kBlock];
+        alignas(64) uint32_t colors[kBlock];
+        const float ppu = R.pixelsPerUnit, outlinePx = R.outlinePx, inv = invSoft;
+        const uint32_t outline = R.outline;
+        for (int x = x0; x < x1; x += kBlock) {
+            if constexpr (requires { sdf.Distances(base, step, x, d); })
+                sdf.Distances(base, step, x, d);
             else
-                for (int i = x0; i < x1; ++i) Put(row[i], R.fill);
-        } else {
-            for (int i = x0; i < x1; ++i) Put(row[i], FillAt(base.x + step.x * i, base.y + step.y * i));
+                for (int i = 0; i < kBlock; ++i) {
+                    const float fx = static_cast<float>(x + i);
+                    d[i] = sdf(base.x + step.x * fx, base.y + step.y * fx);
+                }
+            if (R.gradient)
+                GradientBlock(fills, x, base, step);
+            else
+                std::fill(fills, fills + kBlock, R.fill);
+            for (int i = 0; i < kBlock; ++i) {
+                const float px = d[i] * ppu;
+                const float co = Clamp01(0.5f - px * inv);
+                const float ci = Clamp01(0.5f - (px + outlinePx) * inv);
+                // Through int: a float converts to a signed integer in one vector instruction.
+                const uint32_t outer = static_cast<uint32_t>(static_cast<int>(co * 255.f + 0.5f));
+                const uint32_t inner = static_cast<uint32_t>(static_cast<int>(ci * 255.f + 0.5f));
+                colors[i] = Scale(fills[i], inner) + Scale(outline, outer - inner);
+            }
+            BlendRun(row + x, colors, std::min(kBlock, x1 - x));
         }
     }
 
@@ -418,10 +541,10 @@ struct Rasteriser {
                 xi1 = std::min(xo1, static_cast<int>(std::floor(std::min(inner.t1, 1e9f))) + 1);
                 if (xi0 >= xi1) xi0 = xi1 = xo1;
             }
-            for (int x = xo0; x < xi0; ++x) Shade(row, x, base.x + step.x * x, base.y + step.y * x, deepInside);
+            ShadeRun(row, xo0, xi0, base, step);
             if (xi0 < xi1) {
                 FillRun(row, xi0, xi1, base, step);
-                for (int x = xi1; x < xo1; ++x) Shade(row, x, base.x + step.x * x, base.y + step.y * x, deepInside);
+                ShadeRun(row, xi1, xo1, base, step);
             }
         }
     }
