@@ -1,5 +1,7 @@
 #pragma once
 #include <memory>
+#include <stdexcept>
+#include <typeinfo>
 
 namespace Engine {
 
@@ -17,7 +19,21 @@ private:
     std::shared_ptr<bool> _alive;
 };
 
-// A weak reference to an engine object: Get() is null once the target was destroyed.
+// Thrown when a handle is used through -> or * after its target was destroyed, or before it was
+// given one: the step that did it ends with a message naming the type, instead of reading freed
+// memory or a null pointer.
+class MissingReferenceException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+namespace detail {
+[[noreturn]] void ThrowMissingReference(const std::type_info& type, bool wasSet);
+}
+
+// A weak reference to an engine object: Get() is null once the target was destroyed, and
+// dereferencing it then throws MissingReferenceException. Components keep the components they
+// are given (injected or authored) in handles, never in raw pointers.
 template <class T>
 class Handle {
 public:
@@ -35,8 +51,12 @@ public:
     }
     bool IsAlive() const { return Get() != nullptr; }
     explicit operator bool() const { return IsAlive(); }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    T* operator->() const { return &**this; }
+    T& operator*() const {
+        T* target = Get();
+        if (!target) detail::ThrowMissingReference(typeid(T), _target != nullptr);
+        return *target;
+    }
     bool operator==(const Handle& o) const { return Get() == o.Get(); }
     void Reset() {
         _target = nullptr;

@@ -55,6 +55,35 @@ void ContainerBuilder::RegisterBuildCallback(std::function<void(IObjectResolver&
 
 std::unique_ptr<Container> ContainerBuilder::Build() { return Container::Make(*this, nullptr); }
 
+void ContainerBuilder::Finalize() {
+    std::unordered_set<TypeId> replaced;
+    for (auto& r : _registrations) {
+        if (r->exposures.empty() || r->asSelf) r->exposures.insert(r->exposures.begin(), r->self);
+        if (r->replaces)
+            for (const detail::Exposure& e : r->exposures) replaced.insert(e.id);
+    }
+    if (replaced.empty()) return;
+    std::unordered_set<TypeId> matched;
+    for (auto& r : _registrations) {
+        if (r->replaces) continue;
+        std::erase_if(r->exposures, [&](const detail::Exposure& e) {
+            if (!replaced.count(e.id)) return false;
+            matched.insert(e.id);
+            return true;
+        });
+    }
+    for (auto& r : _registrations)
+        if (r->replaces)
+            for (const detail::Exposure& e : r->exposures)
+                if (!matched.count(e.id))
+                    throw DependencyResolutionException("The replacement for '" + DemangledName(*e.type) +
+                                                        "' in scope '" + _name + "' replaces nothing");
+    // A registration left answering to nothing is gone, with its build step: a scene component
+    // it stood for is no longer looked for, nor injected.
+    std::erase_if(_steps, [](const BuildStep& step) { return step.inject && step.inject->exposures.empty(); });
+    std::erase_if(_registrations, [](const auto& r) { return r->exposures.empty(); });
+}
+
 Container::Container(std::string name, Scene* scene, Container* parent)
     : _name(std::move(name)), _scene(scene), _parent(parent) {}
 
@@ -78,10 +107,10 @@ std::unique_ptr<Container> Container::CreateScope(const std::function<void(Conta
 
 void Container::Install(ContainerBuilder& builder) {
     if (_parent) _table = _parent->_table;
+    builder.Finalize();
     std::unordered_set<TypeId> mine;
     for (auto& r : builder._registrations) {
         r->owner = this;
-        if (r->exposures.empty() || r->asSelf) r->exposures.insert(r->exposures.begin(), r->self);
         std::unordered_set<TypeId> seen;
         for (const detail::Exposure& e : r->exposures) {
             if (!seen.insert(e.id).second) continue;

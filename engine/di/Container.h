@@ -56,6 +56,7 @@ struct Registration {
     std::shared_ptr<void> keepAlive;  // a shared instance handed in
     void* instance = nullptr;
     std::shared_ptr<bool> life;       // components: whether the instance still exists
+    bool replaces = false;            // takes the place of the builder's earlier registrations of its types
     bool ready = false;               // instance is final: the fast path may return it
     bool creating = false;
     bool injected = false;
@@ -178,6 +179,11 @@ public:
     // Runs when the scope is built, in order with the scene-component injections registered around it.
     void RegisterBuildCallback(std::function<void(IObjectResolver&)> callback);
 
+    // Registrations made after this replace the earlier ones that answer to the same types (a
+    // registration answering to several keeps the others); each must replace something, so a
+    // replacement cannot quietly outlive what it stood in for.
+    void BeginReplacing() { _replacing = true; }
+
     // A scope without a parent.
     std::unique_ptr<Container> Build();
 
@@ -191,6 +197,7 @@ private:
     template <class T>
     detail::Registration& Add(detail::Registration::Kind kind, Lifetime lifetime) {
         auto r = std::make_unique<detail::Registration>();
+        r->replaces = _replacing;
         r->kind = kind;
         r->lifetime = lifetime;
         r->type = &typeid(T);
@@ -205,10 +212,14 @@ private:
         r.inject = [](void* p, IObjectResolver& resolver) { resolver.Inject(*static_cast<T*>(p)); };
     }
 
+    // Gives every registration its final list of types and applies the replacements.
+    void Finalize();
+
     std::string _name;
     Scene* _scene;
     std::vector<std::unique_ptr<detail::Registration>> _registrations;
     std::vector<BuildStep> _steps;
+    bool _replacing = false;
 };
 
 // A built scope. Immutable after its build; owns what it creates (not instances handed in) and

@@ -3,6 +3,7 @@
 #include "core/Application.h"
 #include "core/GameObject.h"
 #include "core/Scene.h"
+#include "di/ScopeOverrides.h"
 
 namespace Engine {
 
@@ -52,9 +53,11 @@ void LifetimeScope::Build() {
     LifetimeScope* parent = FindParent();
     if (parent) parent->Build();
     Scene* scene = GetScene();
+    Application* app = Application::CurrentOrNull();
     auto configure = [&](ContainerBuilder& builder) {
         builder.SetScene(scene);
         Configure(builder);
+        if (auto* overrides = app ? app->FindService<ScopeOverrides>() : nullptr) overrides->Apply(builder);
     };
     if (parent) {
         _container = parent->GetContainer()->CreateScope(configure, ScopeName());
@@ -65,7 +68,6 @@ void LifetimeScope::Build() {
     }
     _builtParent = parent;
 
-    Application* app = Application::CurrentOrNull();
     if (_isRoot) {
         s_root = this;
         if (app) GameObject::DontDestroyOnLoad(&gameObject());

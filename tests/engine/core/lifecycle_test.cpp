@@ -215,6 +215,15 @@ TEST(Lifecycle, DestructionIsDeferredToTheEndOfTheFrameAndHandlesNotice) {
     app.Step();
     EXPECT_FALSE(handle.IsAlive());
     EXPECT_FALSE(compHandle.IsAlive());
+    // Reaching through a handle whose target is gone names the type instead of reading freed memory.
+    try {
+        (void)compHandle->IsAwake();
+        ADD_FAILURE() << "a destroyed target must not be reached";
+    } catch (const MissingReferenceException& e) {
+        EXPECT_NE(std::string(e.what()).find("Recorder' this handle refers to was destroyed"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_THROW((void)*Handle<Recorder>(), MissingReferenceException);
     EXPECT_LT(j.IndexOf("d.OnDisable"), j.IndexOf("d.OnDestroy"));
     // It still lived through the frame it was destroyed in.
     EXPECT_GE(j.IndexOf("d.Update"), 0);

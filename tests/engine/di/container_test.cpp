@@ -293,3 +293,36 @@ TEST(DiInjection, ResolverInjectsExistingObjectsAndCreatesInjectedOnes) {
     Greeter plain;
     child->Inject(plain);  // not injectable: left alone
 }
+
+namespace {
+struct Stand : IGreeter {
+    std::string Greet() const override { return "stand-in"; }
+};
+}  // namespace
+
+TEST(DiReplacement, AReplacementTakesOnlyTheTypesItAnswersTo) {
+    ContainerBuilder builder("Level");
+    builder.Register<Greeter>().As<IGreeter>().As<IFarewell>();
+    builder.Register<Counter>();
+    builder.BeginReplacing();
+    Stand stand;
+    builder.RegisterInstance(stand).As<IGreeter>();
+    auto scope = builder.Build();
+    EXPECT_EQ(scope->Resolve<IGreeter>().Greet(), "stand-in");
+    EXPECT_EQ(scope->Resolve<IFarewell>().Bye(), "bye");
+    EXPECT_NE(scope->TryResolve<Counter>(), nullptr);
+}
+
+TEST(DiReplacement, AReplacementOfNothingNamesItsTypeAndScope) {
+    ContainerBuilder builder("Level");
+    builder.Register<Counter>();
+    builder.BeginReplacing();
+    builder.Register<Greeter>();
+    try {
+        builder.Build();
+        FAIL() << "a replacement of nothing must fail the build";
+    } catch (const DependencyResolutionException& e) {
+        EXPECT_NE(std::string(e.what()).find("Greeter"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("'Level'"), std::string::npos) << e.what();
+    }
+}

@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/Scene.h"
 #include "di/LifetimeScope.h"
+#include "di/ScopeOverrides.h"
 #include "tasks/Tasks.h"
 
 using namespace Engine;
@@ -73,3 +74,82 @@ TEST(ScopeBuildFailure, AMissingRequiredDependencyFailsTheLoadWithItsNameAndNoth
 }
 
 }  // namespace
+
+namespace {
+
+struct Service {
+    std::string name = "shipped";
+};
+struct Other {};
+
+// A scene component that cannot work without the service: it resolves it, it does not ask.
+class NeedsService : public Component, public IInjectable {
+public:
+    void Inject(IObjectResolver& r) override { service = &r.Resolve<Service>(); }
+    Service* service = nullptr;
+};
+
+class ServiceScope : public LifetimeScope {
+public:
+    bool withService = true;
+    void Configure(ContainerBuilder& builder) override {
+        if (withService) builder.Register<Service>();
+        builder.Register<Other>();
+        builder.RegisterComponentInHierarchy<NeedsService>();
+    }
+};
+
+struct ServiceLevel {
+    std::shared_ptr<SceneLoadOperation> load;
+    NeedsService* needs = nullptr;
+};
+
+ServiceLevel LoadServiceLevel(Application& app, bool withService) {
+    app.Scenes().RegisterBuiltInScene("Level", [withService](Scene& scene) {
+        scene.CreateObject("LevelScope")->AddComponent<ServiceScope>().withService = withService;
+        scene.CreateObject("Needs")->AddComponent<NeedsService>();
+    });
+    ServiceLevel level;
+    level.load = app.Scenes().LoadScene("Level", SceneSource::BuiltIn);
+    app.RunFrames(2);
+    level.needs = app.Scenes().ActiveScene().FindComponent<NeedsService>();
+    return level;
+}
+
+}  // namespace
+
+TEST(ScopeBuildFailure, AComponentsRequiredDependencyNamesItselfAndItsScopeAtBuild) {
+    LogCapture logs;
+    logs.SetSilent(true);
+    Application app;
+    ServiceLevel level = LoadServiceLevel(app, false);
+    ASSERT_TRUE(level.load->IsDone());
+    EXPECT_FALSE(level.load->Succeeded());
+    EXPECT_NE(level.load->Error().find("No registration for '(anonymous namespace)::Service' in scope 'LevelScope'"),
+              std::string::npos)
+        << level.load->Error();
+}
+
+TEST(ScopeOverrides, ATestReplacesOneRegistrationOfTheNamedScopeOnly) {
+    LogCapture logs;
+    logs.SetSilent(true);
+    Application app;
+    auto replacement = std::make_shared<Service>();
+    replacement->name = "test";
+    auto& overrides = app.GetService<ScopeOverrides>();
+    overrides.Add("SomeOtherScope", [](ContainerBuilder& b) { b.Register<Other>(); });
+    overrides.Add("LevelScope", [replacement](ContainerBuilder& b) { b.RegisterInstance(replacement); });
+    ServiceLevel level = LoadServiceLevel(app, true);
+    ASSERT_TRUE(level.load->Succeeded()) << level.load->Error();
+    ASSERT_TRUE(level.needs && level.needs->service);
+    EXPECT_EQ(level.needs->service, replacement.get());
+
+    // A replacement whose registration the scope no longer makes fails the build by name.
+    overrides.Clear();
+    overrides.Add("LevelScope", [replacement](ContainerBuilder& b) { b.RegisterInstance(replacement); });
+    ServiceLevel stale = LoadServiceLevel(app, false);
+    EXPECT_FALSE(stale.load->Succeeded());
+    EXPECT_NE(stale.load->Error().find("replacement for '(anonymous namespace)::Service' in scope 'LevelScope' replaces nothing"),
+              std::string::npos)
+        << stale.load->Error();
+}

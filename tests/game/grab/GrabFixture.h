@@ -20,7 +20,7 @@
 #include "serialization/TraceLog.h"
 #include "core/Random.h"
 #include "core/Transform.h"
-#include "game/boot/BootFixture.h"
+#include "game/GameplayHarness.h"
 #include "input/InputSystem.h"
 
 // The HUD's panel and hint as the tool controller drives them, call by call.
@@ -39,14 +39,13 @@ struct RecordingSwipe : Gameplay::UI::InGameView::ISwipeView {
     void Hide() override { calls->push_back("swipe hide"); }
 };
 
-// The game booted headless straight into a level of the real "Gameplay" scene, with the game's
-// trace written to a file of the test's own.
-class GrabFixture : public BootFixture {
+// The shipped level, with the game's trace written to a file of the test's own.
+class GrabFixture : public GameplayHarness {
 protected:
     // The engine's random source is shared by the whole process: each test starts it afresh, so
     // its pile and its fight do not depend on which tests ran before it.
     void SetUp() override {
-        BootFixture::SetUp();
+        GameplayHarness::SetUp();
         Engine::Random::Seed(1);
     }
     void OpenTrace() {
@@ -101,19 +100,11 @@ protected:
     }
 
     void BootLevel(int level = 0) {
-        GameBootOptions options;
-        options.dataDir = dataDir.string();
-        options.startLevel = level;
-        RegisterGame(app, options);
-        ASSERT_TRUE(RunUntilScene("Gameplay"));
-        scene = &app.Scenes().ActiveScene();
+        GameplayHarness::BootLevel(level);
+        if (HasFatalFailure()) return;
         input = scene->FindComponent<Gameplay::Controllers::InputController>();
         ASSERT_TRUE(input);
         ASSERT_TRUE(input->TouchTarget());
-        // The perk screen fades out over the level's first frames and takes the finger until it
-        // has gone, as any screen on top does.
-        if (auto* ui = scene->FindComponent<Gameplay::UI::GameplayUIMediator>())
-            for (int i = 0; i < 60 && !ui->PerkView()->IsHidden(); ++i) app.Step();
     }
     Engine::InputSystem& Pointer() { return app.GetService<Engine::InputSystem>(); }
     float TargetX() { return input->TouchTarget()->Position().x; }
@@ -145,7 +136,6 @@ protected:
         while (app.Time().time < end - 1e-9) app.Step();
     }
 
-    Engine::Scene* scene = nullptr;
     Gameplay::Controllers::InputController* input = nullptr;
     Gameplay::Controllers::ClawController* claws = nullptr;
     Gameplay::Controllers::HoleController* hole = nullptr;

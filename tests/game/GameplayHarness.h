@@ -1,0 +1,48 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+
+#include "Scripts/GamePlay/GameStates/GameplayState.h"
+#include "Scripts/GamePlay/UI/GameplayUIMediator.h"
+#include "Scripts/GamePlay/UI/InGameView/PerkView.h"
+#include "di/ScopeOverrides.h"
+#include "game/boot/BootFixture.h"
+
+// The shipped level: the game booted headless straight into a level of the real "Gameplay"
+// scene file, under the real root scope, with every registration the game makes. A test may
+// replace single registrations of either scope before it boots; each replacement must stand for
+// a registration the scope really makes, so a test cannot drift from the game's wiring.
+class GameplayHarness : public BootFixture {
+protected:
+    // The scope components' object names in the shipped scene files.
+    static constexpr const char* kLevelScope = "GameplayState";
+    static constexpr const char* kRootScope = "ApplicationController";
+
+    void ReplaceInLevel(std::function<void(Engine::ContainerBuilder&)> configure) {
+        app.GetService<Engine::ScopeOverrides>().Add(kLevelScope, std::move(configure));
+    }
+    void ReplaceInRoot(std::function<void(Engine::ContainerBuilder&)> configure) {
+        app.GetService<Engine::ScopeOverrides>().Add(kRootScope, std::move(configure));
+    }
+
+    // Boots into the level and waits until it runs: its perk screen fades out over the level's
+    // first frames and takes the finger until it has gone, as any screen on top does.
+    void BootLevel(int level = 0) {
+        GameBootOptions options;
+        options.dataDir = dataDir.string();
+        options.startLevel = level;
+        RegisterGame(app, options);
+        ASSERT_TRUE(RunUntilScene("Gameplay")) << BootFailure(app);
+        scene = &app.Scenes().ActiveScene();
+        levelScope = scene->FindComponent<GamePlay::GameplayState>();
+        ASSERT_TRUE(levelScope && levelScope->IsBuilt());
+        if (auto* ui = scene->FindComponent<Gameplay::UI::GameplayUIMediator>())
+            for (int i = 0; i < 60 && !ui->PerkView()->IsHidden(); ++i) app.Step();
+    }
+    Engine::IObjectResolver& Level() { return levelScope->Resolver(); }
+
+    Engine::Scene* scene = nullptr;
+    GamePlay::GameplayState* levelScope = nullptr;
+};
