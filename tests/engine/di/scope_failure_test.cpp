@@ -77,7 +77,7 @@ TEST(ScopeBuildFailure, AMissingRequiredDependencyFailsTheLoadWithItsNameAndNoth
 
 namespace {
 
-struct Service {
+struct TheService {
     std::string name = "shipped";
 };
 struct Other {};
@@ -85,15 +85,15 @@ struct Other {};
 // A scene component that cannot work without the service: it resolves it, it does not ask.
 class NeedsService : public Component, public IInjectable {
 public:
-    void Inject(IObjectResolver& r) override { service = &r.Resolve<Service>(); }
-    Service* service = nullptr;
+    void Inject(IObjectResolver& r) override { service = &r.Resolve<TheService>(); }
+    TheService* service = nullptr;
 };
 
 class ServiceScope : public LifetimeScope {
 public:
     bool withService = true;
     void Configure(ContainerBuilder& builder) override {
-        if (withService) builder.Register<Service>();
+        if (withService) builder.Register<TheService>();
         builder.Register<Other>();
         builder.RegisterComponentInHierarchy<NeedsService>();
     }
@@ -125,7 +125,7 @@ TEST(ScopeBuildFailure, AComponentsRequiredDependencyNamesItselfAndItsScopeAtBui
     ServiceLevel level = LoadServiceLevel(app, false);
     ASSERT_TRUE(level.load->IsDone());
     EXPECT_FALSE(level.load->Succeeded());
-    EXPECT_NE(level.load->Error().find("No registration for '(anonymous namespace)::Service' in scope 'LevelScope'"),
+    EXPECT_NE(level.load->Error().find("No registration for '(anonymous namespace)::TheService' in scope 'LevelScope'"),
               std::string::npos)
         << level.load->Error();
 }
@@ -134,7 +134,7 @@ TEST(ScopeOverrides, ATestReplacesOneRegistrationOfTheNamedScopeOnly) {
     LogCapture logs;
     logs.SetSilent(true);
     Application app;
-    auto replacement = std::make_shared<Service>();
+    auto replacement = std::make_shared<TheService>();
     replacement->name = "test";
     auto& overrides = app.GetService<ScopeOverrides>();
     overrides.Add("SomeOtherScope", [](ContainerBuilder& b) { b.Register<Other>(); });
@@ -149,7 +149,7 @@ TEST(ScopeOverrides, ATestReplacesOneRegistrationOfTheNamedScopeOnly) {
     overrides.Add("LevelScope", [replacement](ContainerBuilder& b) { b.RegisterInstance(replacement); });
     ServiceLevel stale = LoadServiceLevel(app, false);
     EXPECT_FALSE(stale.load->Succeeded());
-    EXPECT_NE(stale.load->Error().find("replacement for '(anonymous namespace)::Service' in scope 'LevelScope' replaces nothing"),
+    EXPECT_NE(stale.load->Error().find("replacement for '(anonymous namespace)::TheService' in scope 'LevelScope' replaces nothing"),
               std::string::npos)
         << stale.load->Error();
 }
