@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <thread>
+#include <typeinfo>
 
 #include "core/GameObject.h"
 #include "core/Log.h"
@@ -259,6 +260,8 @@ void Application::MergeNewLive() {
     for (Component* c : _newLive) {
         if (!c) continue;
         c->_inNewLiveList = false;
+        if (auto known = _idlePhasesByClass.find(&typeid(*c)); known != _idlePhasesByClass.end())
+            c->_idlePhases |= known->second;
         int order = c->ExecutionOrder();
         insertByOrder(_live, c, order);
         c->_inLiveList = true;
@@ -296,8 +299,38 @@ void Application::RemoveFromLive(Component& c) {
     }
 }
 
+void Application::LearnIdlePhase(Component& c, int list) {
+    uint8_t& known = _idlePhasesByClass[&typeid(c)];
+    if (known & (1u << list)) return;
+    known |= static_cast<uint8_t>(1u << list);
+    _phaseListLearned[static_cast<size_t>(list)] = true;
+}
+
+void Application::PurgeIdleClasses(int list) {
+    _phaseListLearned[static_cast<size_t>(list)] = false;
+    const unsigned idleBit = 1u << list;
+    std::vector<Component*>& components = _phaseLists[static_cast<size_t>(list)];
+    const std::type_info* lastClass = nullptr;
+    bool lastIdle = false;
+    for (Component*& c : components) {
+        if (!c) continue;
+        const std::type_info* cls = &typeid(*c);
+        if (cls != lastClass) {
+            auto known = _idlePhasesByClass.find(cls);
+            lastClass = cls;
+            lastIdle = known != _idlePhasesByClass.end() && (known->second & idleBit);
+        }
+        if (!lastIdle) continue;
+        c->_idlePhases |= static_cast<uint8_t>(idleBit);
+        c->_phaseSlot[static_cast<size_t>(list)] = Component::kNoSlot;
+        c = nullptr;
+        _liveHasHoles = true;
+    }
+}
+
 void Application::RunComponentStep(int list, void (Component::*step)(), const char* stepName) {
     MergeNewLive();
+    if (_phaseListLearned[static_cast<size_t>(list)]) PurgeIdleClasses(list);
     // Only MergeNewLive grows the lists, so slots stay put while the steps run; a component
     // destroyed meanwhile leaves a null slot.
     std::vector<Component*>& components = _phaseLists[static_cast<size_t>(list)];
@@ -311,6 +344,7 @@ void Application::RunComponentStep(int list, void (Component::*step)(), const ch
             components[i] = nullptr;
             c->_phaseSlot[static_cast<size_t>(list)] = Component::kNoSlot;
             _liveHasHoles = true;
+            LearnIdlePhase(*c, list);
         }
     }
 }

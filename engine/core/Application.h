@@ -200,6 +200,8 @@ private:
     void WakeAll(std::vector<Component*>& components);
     void Wake(Component& c);
     void MergeNewLive();
+    void LearnIdlePhase(Component& c, int list);
+    void PurgeIdleClasses(int list);
     // Calls the step on the started, active and enabled components of its phase list, in order.
     void RunComponentStep(int list, void (Component::*step)(), const char* stepName);
     void Call(Component& c, void (Component::*step)(), const char* stepName);
@@ -239,6 +241,10 @@ private:
     std::vector<Component*> _newLive;  // merged into _live at the next phase boundary
     // Per frame step, the live components (in _live's order) whose class may override it.
     std::array<std::vector<Component*>, 3> _phaseLists;
+    // What a class was seen not to override, learned from its first instance called: its other
+    // instances (above all the pooled ones that never start) then leave the phase lists unasked.
+    std::unordered_map<const std::type_info*, uint8_t> _idlePhasesByClass;
+    std::array<bool, 3> _phaseListLearned{};  // a class of the list found idle since its last purge
     bool _liveHasHoles = false;  // in _live or a phase list
     std::vector<Handle<Component>> _pendingStart;
     std::vector<Handle<GameObject>> _destroyObjects;

@@ -202,6 +202,38 @@ TEST(FrameOrder, EachStepRunsInLiveOrderOnTheComponentsThatHaveIt) {
                                                  "c.Update", "late.LateUpdate", "c.LateUpdate"}));
 }
 
+// What one instance shows of its class (no Update of its own) holds for the instances that have
+// not started yet, pooled ones among them, and not for a subclass that has one.
+TEST(FrameOrder, AClassSeenIdleInAStepLeavesItForAllItsInstancesButNotForSubclasses) {
+    struct Plain : Component {};
+    struct Busy : Plain {
+        explicit Busy(std::string tag) : tag(std::move(tag)) {}
+        void Update() override { Note(tag + ".Update"); }
+        std::string tag;
+    };
+    Application app;
+    auto* first = GameObject::Create("first");
+    first->AddComponent<Plain>();
+    first->AddComponent<Busy>("first");
+    // Woken and put away before its first frame, as a pool fills up.
+    auto* pooled = GameObject::Create("pooled");
+    pooled->AddComponent<Plain>();
+    pooled->AddComponent<Busy>("pooled");
+    pooled->SetActive(false);
+    Journal j;
+    app.RunFrames(2);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"first.Update", "first.Update"}));
+
+    pooled->SetActive(true);
+    auto* late = GameObject::Create("late");
+    late->AddComponent<Plain>();
+    late->AddComponent<Busy>("late");
+    j.lines.clear();
+    app.RunFrames(2);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"first.Update", "pooled.Update", "late.Update", "first.Update",
+                                                 "pooled.Update", "late.Update"}));
+}
+
 TEST(Lifecycle, DestructionIsDeferredToTheEndOfTheFrameAndHandlesNotice) {
     Application app;
     auto* go = GameObject::Create("doomed");
