@@ -7,7 +7,7 @@
 
 #include "core/Component.h"
 #include "serialization/FieldIO.h"
-#include "serialization/Json.h"
+#include "serialization/JsonFwd.h"
 #include "serialization/ReadState.h"
 
 namespace Engine {
@@ -25,7 +25,7 @@ public:
         std::type_index type;
         std::unique_ptr<Component> (*create)();
         void (*read)(const Json& fields, Component& target, ReadState& state);
-        Json (*write)(const Component& source);
+        void (*write)(const Component& source, Json& out);
     };
 
     template <class T>
@@ -39,15 +39,15 @@ public:
             [](const Json& fields, Component& target, ReadState& state) {
                 if constexpr (Visitable<T>) {
                     FieldIO<T>::Read(fields, dynamic_cast<T&>(target), state);
-                } else if (!fields.is_object()) {
-                    state.Fail("expected an object, got " + JsonTypeName(fields));
+                } else {
+                    SerializationDetail::RequireObject(fields, state);
                 }
             },
-            [](const Component& source) -> Json {
+            [](const Component& source, Json& out) {
                 if constexpr (Visitable<T>)
-                    return FieldIO<T>::Write(dynamic_cast<const T&>(source));
+                    FieldIO<T>::Write(dynamic_cast<const T&>(source), out);
                 else
-                    return Json::object();
+                    SerializationDetail::SetEmptyObject(out);
             },
         });
     }

@@ -11,7 +11,7 @@
 #include "core/Application.h"
 #include "core/Event.h"
 #include "jobs/JobService.h"
-#include "serialization/Json.h"
+#include "serialization/JsonFwd.h"
 #include "serialization/RecordDatabase.h"
 #include "serialization/SerializationError.h"
 #include "serialization/TemplateRef.h"

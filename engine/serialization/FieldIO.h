@@ -1,14 +1,15 @@
 #pragma once
-#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <map>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -18,7 +19,7 @@
 #include "core/Math.h"
 #include "core/Object.h"
 #include "serialization/FieldRange.h"
-#include "serialization/Json.h"
+#include "serialization/JsonFwd.h"
 #include "serialization/ReadState.h"
 #include "serialization/RecordRef.h"
 #include "serialization/RecordRegistry.h"
@@ -31,8 +32,13 @@
 // list drives writing (keys in visit order), checking and reading. A number field may name the
 // range authored values must keep: v("radius", radius, FieldRange{0, 100}).
 //
-// Read(json, value, state) never changes value while state.Applying() is false: the checking
-// pass and the applying pass walk the same code, so what the check accepts the apply can do.
+// FieldIO<T>::Write(value, out) sets out; FieldIO<T>::Read(json, value, state) never changes
+// value while state.Applying() is false: the checking pass and the applying pass walk the same
+// code, so what the check accepts the apply can do.
+//
+// Every component and record includes this header, so it sees JSON only as a declared type:
+// the templates here walk a type's fields and leave each touch of a JSON value to the
+// out-of-line functions below (FieldIO.cpp), which keeps the JSON library out of their builds.
 
 namespace Engine {
 
@@ -96,34 +102,73 @@ inline constexpr bool IsCharType = std::is_same_v<T, char> || std::is_same_v<T, 
                                    std::is_same_v<T, char8_t> || std::is_same_v<T, char16_t> ||
                                    std::is_same_v<T, char32_t>;
 
+// Writing: each sets out to one value; a member or element is added empty and then written.
+void SetNull(Json& out);
+void SetBool(Json& out, bool value);
+void SetSigned(Json& out, int64_t value);
+void SetUnsigned(Json& out, uint64_t value);
+void SetFloat(Json& out, float value);
+void SetDouble(Json& out, double value);
+void SetString(Json& out, const std::string& value);
+void SetEmptyObject(Json& out);
+void SetEmptyList(Json& out);
+Json& AddMember(Json& object, const char* key);
+Json& AddElement(Json& list);
+
+// Reading: the checks fail state with "expected <what>, got <the value's type>".
+bool IsNull(const Json& json);
+bool IsObject(const Json& json);
+[[noreturn]] void FailExpected(const Json& json, const char* what, ReadState& state);
+void RequireObject(const Json& json, ReadState& state);
+// The member named key, or null; documentKey is the document's own copy of the name, which
+// outlives the pass (key paths keep views of it).
+const Json* FindMember(const Json& object, const char* key, std::string_view& documentKey);
+// A list's length (failing when json is no list), and its entries.
+size_t ListSize(const Json& json, ReadState& state);
+const Json& ElementAt(const Json& list, size_t index);
+// An object's member count (failing when json is no object), and its members in order.
+size_t MemberCount(const Json& json, ReadState& state);
+const Json& MemberAt(const Json& object, size_t index, std::string_view& key);
+
+// A whole number within [min, max] that a type of `digits` value bits holds.
+int64_t ReadSigned(const Json& json, ReadState& state, int64_t min, int64_t max, int digits);
+uint64_t ReadUnsigned(const Json& json, ReadState& state, uint64_t max, int digits);
+// A finite number no larger in size than max.
+double ReadFloating(const Json& json, ReadState& state, double max);
+
 template <class T>
 T ReadInteger(const Json& json, ReadState& state) {
-    if (json.is_number_unsigned()) {
-        auto value = json.get<uint64_t>();
-        if (!std::in_range<T>(value)) state.Fail("the number " + json.dump() + " is out of range");
-        return static_cast<T>(value);
-    }
-    if (json.is_number_integer()) {
-        auto value = json.get<int64_t>();
-        if (!std::in_range<T>(value)) state.Fail("the number " + json.dump() + " is out of range");
-        return static_cast<T>(value);
-    }
-    if (json.is_number_float()) {
-        double value = json.get<double>();
-        const double high = std::ldexp(1.0, std::numeric_limits<T>::digits);
-        const double low = std::is_signed_v<T> ? -high : 0.0;
-        if (std::trunc(value) != value) state.Fail("expected a whole number, got " + json.dump());
-        if (!(value >= low && value < high)) state.Fail("the number " + json.dump() + " is out of range");
-        return static_cast<T>(value);
-    }
-    state.Fail("expected a whole number, got " + JsonTypeName(json));
+    using Limits = std::numeric_limits<T>;
+    if constexpr (std::is_signed_v<T>)
+        return static_cast<T>(ReadSigned(json, state, Limits::min(), Limits::max(), Limits::digits));
+    else
+        return static_cast<T>(ReadUnsigned(json, state, Limits::max(), Limits::digits));
 }
+
+// The kind a pointer field's object is read as: the registered kind its "type" names, else
+// that of the object the pointer holds (current, may be null), else that of the declared type;
+// null when that one is not registered.
+const RecordRegistry::Kind* PointerKind(const Json& json, const std::type_info* current,
+                                        const std::type_info& declared, ReadState& state);
+// {"type": kind's name, ...source's fields}.
+void WriteKind(Json& out, const RecordRegistry::Kind& kind, const Serializable& source);
+
+// The id a record reference holds, or null for none (null or ""); fails on anything else.
+const std::string* RecordIdOf(const Json& json, ReadState& state);
+// The record with id when the pass resolves records (fails when none has it), else null.
+std::shared_ptr<Serializable> FindRecordFor(const std::string& id, ReadState& state);
+[[noreturn]] void FailRecordKind(const std::string& id, const Serializable& found, const std::type_info& expected,
+                                 ReadState& state);
+
+// The reference an object field holds, or null for none; fails on anything else, and where
+// the pass resolves no objects.
+const std::string* ObjectReferenceOf(const Json& json, ReadState& state);
 
 struct WriteVisitor {
     Json& out;
     template <class F>
     void operator()(const char* key, F& field) {
-        out[key] = FieldIO<std::remove_const_t<F>>::Write(field);
+        FieldIO<std::remove_const_t<F>>::Write(field, AddMember(out, key));
     }
     template <class F>
     void operator()(const std::string& key, F& field) {
@@ -141,10 +186,11 @@ struct ReadVisitor {
     template <class F>
     void operator()(const char* key, F& field) {
         static_assert(!std::is_const_v<F>, "a field that is read must not be const");
-        auto it = in.find(key);
-        if (it == in.end()) return;
-        ReadState::Scope scope(state, std::string_view(it.key()));
-        FieldIO<F>::Read(*it, field, state);
+        std::string_view name;
+        const Json* value = FindMember(in, key, name);
+        if (!value) return;
+        ReadState::Scope scope(state, name);
+        FieldIO<F>::Read(*value, field, state);
     }
     template <class F>
     void operator()(const std::string& key, F& field) {
@@ -152,11 +198,12 @@ struct ReadVisitor {
     }
     template <class F>
     void operator()(const char* key, F& field, const FieldRange& range) {
-        auto it = in.find(key);
-        if (it == in.end()) return;
-        ReadState::Scope scope(state, std::string_view(it.key()));
-        CheckFieldRange(*it, range, state);
-        FieldIO<F>::Read(*it, field, state);
+        std::string_view name;
+        const Json* value = FindMember(in, key, name);
+        if (!value) return;
+        ReadState::Scope scope(state, name);
+        CheckFieldRange(*value, range, state);
+        FieldIO<F>::Read(*value, field, state);
     }
 };
 
@@ -168,40 +215,35 @@ inline std::string ObjectPath(const GameObject& object) {
     return path;
 }
 
+// A pointer that holds nothing yet reads into a fresh object, kept only by the applying pass.
+template <class T, class Pointer>
+void ReadPlainPointer(const Json& json, Pointer& pointer, ReadState& state) {
+    if (pointer) {
+        FieldIO<T>::Read(json, *pointer, state);
+    } else if (state.Applying()) {
+        auto fresh = std::make_unique<T>();
+        FieldIO<T>::Read(json, *fresh, state);
+        pointer = std::move(fresh);
+    } else {
+        T scratch{};
+        FieldIO<T>::Read(json, scratch, state);
+    }
+}
+
 // unique_ptr and shared_ptr fields: null, or an object; a kind derived from Serializable
 // names its type ({"type": "Name", ...}) unless the pointer already holds that kind.
 template <class T, class Pointer>
 void ReadPointer(const Json& json, Pointer& pointer, ReadState& state) {
-    if (json.is_null()) {
+    if (IsNull(json)) {
         if (state.Applying()) pointer.reset();
         return;
     }
-    if (!json.is_object()) state.Fail("expected an object or null, got " + JsonTypeName(json));
+    if (!IsObject(json)) FailExpected(json, "an object or null", state);
     if constexpr (std::is_base_of_v<Serializable, T>) {
-        const RecordRegistry::Kind* kind = nullptr;
-        auto typeIt = json.find("type");
-        if (typeIt != json.end()) {
-            ReadState::Scope scope(state, std::string_view("type"));
-            if (!typeIt->is_string()) state.Fail("expected a type name, got " + JsonTypeName(*typeIt));
-            kind = RecordRegistry::Find(typeIt->template get<std::string>());
-            if (!kind) state.Fail("unknown type '" + typeIt->template get<std::string>() + "'");
-        } else if (pointer) {
-            kind = RecordRegistry::Find(std::type_index(typeid(*pointer)));
-        } else {
-            kind = RecordRegistry::Find(std::type_index(typeid(T)));
-        }
+        const RecordRegistry::Kind* kind = PointerKind(json, pointer ? &typeid(*pointer) : nullptr, typeid(T), state);
         if (!kind) {
             if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
-                if (pointer) {
-                    FieldIO<T>::Read(json, *pointer, state);
-                } else if (state.Applying()) {
-                    auto fresh = std::make_unique<T>();
-                    FieldIO<T>::Read(json, *fresh, state);
-                    pointer = std::move(fresh);
-                } else {
-                    T scratch{};
-                    FieldIO<T>::Read(json, scratch, state);
-                }
+                ReadPlainPointer<T>(json, pointer, state);
                 return;
             } else {
                 state.Fail("expected a \"type\" naming a kind of " + RecordRegistry::DisplayName(typeid(T)));
@@ -227,35 +269,21 @@ void ReadPointer(const Json& json, Pointer& pointer, ReadState& state) {
             pointer.reset(typed);
         }
     } else {
-        if (pointer) {
-            FieldIO<T>::Read(json, *pointer, state);
-        } else if (state.Applying()) {
-            auto fresh = std::make_unique<T>();
-            FieldIO<T>::Read(json, *fresh, state);
-            pointer = std::move(fresh);
-        } else {
-            T scratch{};
-            FieldIO<T>::Read(json, scratch, state);
-        }
+        ReadPlainPointer<T>(json, pointer, state);
     }
 }
 
 template <class T>
-Json WritePointer(const T* target) {
-    if (!target) return nullptr;
+void WritePointer(const T* target, Json& out) {
+    if (!target) return SetNull(out);
     if constexpr (std::is_base_of_v<Serializable, T>) {
-        if (const RecordRegistry::Kind* kind = RecordRegistry::Find(std::type_index(typeid(*target)))) {
-            Json out = Json::object();
-            out["type"] = kind->name;
-            Json fields = kind->write(*target);
-            for (auto& [key, value] : fields.items()) out[key] = std::move(value);
-            return out;
-        }
+        if (const RecordRegistry::Kind* kind = RecordRegistry::Find(std::type_index(typeid(*target))))
+            return WriteKind(out, *kind, *target);
     }
     if constexpr (Visitable<T>) {
-        return FieldIO<T>::Write(*target);
+        FieldIO<T>::Write(*target, out);
     } else {
-        return nullptr;
+        SetNull(out);
     }
 }
 
@@ -263,21 +291,18 @@ Json WritePointer(const T* target) {
 
 template <>
 struct FieldIO<bool> {
-    static Json Write(const bool& value) { return value; }
-    static void Read(const Json& json, bool& value, ReadState& state) {
-        if (!json.is_boolean()) state.Fail("expected true or false, got " + JsonTypeName(json));
-        if (state.Applying()) value = json.get<bool>();
-    }
+    static void Write(const bool& value, Json& out);
+    static void Read(const Json& json, bool& value, ReadState& state);
 };
 
 template <class T>
     requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !SerializationDetail::IsCharType<T>)
 struct FieldIO<T> {
-    static Json Write(const T& value) {
+    static void Write(const T& value, Json& out) {
         if constexpr (std::is_signed_v<T>)
-            return static_cast<int64_t>(value);
+            SerializationDetail::SetSigned(out, static_cast<int64_t>(value));
         else
-            return static_cast<uint64_t>(value);
+            SerializationDetail::SetUnsigned(out, static_cast<uint64_t>(value));
     }
     static void Read(const Json& json, T& value, ReadState& state) {
         T parsed = SerializationDetail::ReadInteger<T>(json, state);
@@ -288,17 +313,15 @@ struct FieldIO<T> {
 template <class T>
     requires std::is_floating_point_v<T>
 struct FieldIO<T> {
-    static Json Write(const T& value) {
+    static void Write(const T& value, Json& out) {
         if constexpr (std::is_same_v<T, float>)
-            return FloatForJson(value);
+            SerializationDetail::SetFloat(out, value);
         else
-            return static_cast<double>(value);
+            SerializationDetail::SetDouble(out, static_cast<double>(value));
     }
     static void Read(const Json& json, T& value, ReadState& state) {
-        if (!json.is_number()) state.Fail("expected a number, got " + JsonTypeName(json));
-        const double number = json.get<double>();
-        if (!std::isfinite(number) || std::fabs(number) > static_cast<double>(std::numeric_limits<T>::max()))
-            state.Fail("the number " + json.dump() + " is out of range");
+        const double number =
+            SerializationDetail::ReadFloating(json, state, static_cast<double>(std::numeric_limits<T>::max()));
         if (state.Applying()) value = static_cast<T>(number);
     }
 };
@@ -308,7 +331,9 @@ template <class T>
     requires std::is_enum_v<T>
 struct FieldIO<T> {
     using Underlying = std::underlying_type_t<T>;
-    static Json Write(const T& value) { return FieldIO<Underlying>::Write(static_cast<Underlying>(value)); }
+    static void Write(const T& value, Json& out) {
+        FieldIO<Underlying>::Write(static_cast<Underlying>(value), out);
+    }
     static void Read(const Json& json, T& value, ReadState& state) {
         Underlying parsed = SerializationDetail::ReadInteger<Underlying>(json, state);
         if (state.Applying()) value = static_cast<T>(parsed);
@@ -317,11 +342,8 @@ struct FieldIO<T> {
 
 template <>
 struct FieldIO<std::string> {
-    static Json Write(const std::string& value) { return value; }
-    static void Read(const Json& json, std::string& value, ReadState& state) {
-        if (!json.is_string()) state.Fail("expected a string, got " + JsonTypeName(json));
-        if (state.Applying()) value = json.get<std::string>();
-    }
+    static void Write(const std::string& value, Json& out);
+    static void Read(const Json& json, std::string& value, ReadState& state);
 };
 
 // A struct with VisitFields is an object: present keys overwrite their fields, absent keys
@@ -329,14 +351,13 @@ struct FieldIO<std::string> {
 template <class T>
     requires Visitable<T>
 struct FieldIO<T> {
-    static Json Write(const T& value) {
-        Json out = Json::object();
+    static void Write(const T& value, Json& out) {
+        SerializationDetail::SetEmptyObject(out);
         SerializationDetail::WriteVisitor visitor{out};
         VisitAllFields(visitor, const_cast<T&>(value));
-        return out;
     }
     static void Read(const Json& json, T& value, ReadState& state) {
-        if (!json.is_object()) state.Fail("expected an object, got " + JsonTypeName(json));
+        SerializationDetail::RequireObject(json, state);
         SerializationDetail::ReadVisitor visitor{json, state};
         VisitAllFields(visitor, value);
     }
@@ -345,61 +366,39 @@ struct FieldIO<T> {
 // Colours are objects {"r","g","b","a"}; authored content may also give "#RRGGBB[AA]".
 template <>
 struct FieldIO<Color> {
-    static Json Write(const Color& value) {
-        Json out = Json::object();
-        out["r"] = FloatForJson(value.r);
-        out["g"] = FloatForJson(value.g);
-        out["b"] = FloatForJson(value.b);
-        out["a"] = FloatForJson(value.a);
-        return out;
-    }
-    static void Read(const Json& json, Color& value, ReadState& state) {
-        if (json.is_string()) {
-            Color parsed;
-            try {
-                parsed = Color::FromHex(json.get<std::string>());
-            } catch (const std::invalid_argument&) {
-                state.Fail("expected a colour, got \"" + json.get<std::string>() + "\"");
-            }
-            if (state.Applying()) value = parsed;
-            return;
-        }
-        if (!json.is_object()) state.Fail("expected a colour, got " + JsonTypeName(json));
-        SerializationDetail::ReadVisitor visitor{json, state};
-        VisitFields(visitor, value);
-    }
+    static void Write(const Color& value, Json& out);
+    static void Read(const Json& json, Color& value, ReadState& state);
 };
 
 // A list takes exactly the document's entries; each entry starts from a default element.
 template <class T>
 struct FieldIO<std::vector<T>> {
-    static Json Write(const std::vector<T>& value) {
-        Json out = Json::array();
-        for (const auto& element : value) out.push_back(FieldIO<T>::Write(element));
-        return out;
+    static void Write(const std::vector<T>& value, Json& out) {
+        SerializationDetail::SetEmptyList(out);
+        for (const auto& element : value) FieldIO<T>::Write(element, SerializationDetail::AddElement(out));
     }
     static void Read(const Json& json, std::vector<T>& value, ReadState& state) {
-        if (!json.is_array()) state.Fail("expected a list, got " + JsonTypeName(json));
+        const size_t count = SerializationDetail::ListSize(json, state);
         if (!state.Applying()) {
-            for (size_t i = 0; i < json.size(); ++i) {
+            for (size_t i = 0; i < count; ++i) {
                 ReadState::Scope scope(state, i);
                 T scratch{};
-                FieldIO<T>::Read(json[i], scratch, state);
+                FieldIO<T>::Read(SerializationDetail::ElementAt(json, i), scratch, state);
             }
             return;
         }
         std::vector<T> built;
         // Reserved up front: object references recorded while reading point into these elements.
-        built.reserve(json.size());
-        for (size_t i = 0; i < json.size(); ++i) {
+        built.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
             ReadState::Scope scope(state, i);
             if constexpr (std::is_same_v<T, bool>) {
                 bool element = false;
-                FieldIO<bool>::Read(json[i], element, state);
+                FieldIO<bool>::Read(SerializationDetail::ElementAt(json, i), element, state);
                 built.push_back(element);
             } else {
                 built.emplace_back();
-                FieldIO<T>::Read(json[i], built.back(), state);
+                FieldIO<T>::Read(SerializationDetail::ElementAt(json, i), built.back(), state);
             }
         }
         value = std::move(built);
@@ -409,42 +408,29 @@ struct FieldIO<std::vector<T>> {
 // {"keys": [{"time","value","inTangent","outTangent"}, ...]}, or just the list of keys.
 template <>
 struct FieldIO<AnimationCurve> {
-    static Json Write(const AnimationCurve& value) {
-        Json out = Json::object();
-        out["keys"] = FieldIO<std::vector<Keyframe>>::Write(value.Keys());
-        return out;
-    }
-    static void Read(const Json& json, AnimationCurve& value, ReadState& state) {
-        if (json.is_array()) {
-            FieldIO<std::vector<Keyframe>>::Read(json, value.MutableKeys(), state);
-            return;
-        }
-        if (!json.is_object()) state.Fail("expected a curve, got " + JsonTypeName(json));
-        auto it = json.find("keys");
-        if (it == json.end()) return;
-        ReadState::Scope scope(state, std::string_view("keys"));
-        FieldIO<std::vector<Keyframe>>::Read(*it, value.MutableKeys(), state);
-    }
+    static void Write(const AnimationCurve& value, Json& out);
+    static void Read(const Json& json, AnimationCurve& value, ReadState& state);
 };
 
 // A map takes exactly the document's entries, like a list.
 template <class T>
 struct FieldIO<std::map<std::string, T>> {
-    static Json Write(const std::map<std::string, T>& value) {
-        Json out = Json::object();
-        for (const auto& [key, element] : value) out[key] = FieldIO<T>::Write(element);
-        return out;
+    static void Write(const std::map<std::string, T>& value, Json& out) {
+        SerializationDetail::SetEmptyObject(out);
+        for (const auto& [key, element] : value) FieldIO<T>::Write(element, SerializationDetail::AddMember(out, key.c_str()));
     }
     static void Read(const Json& json, std::map<std::string, T>& value, ReadState& state) {
-        if (!json.is_object()) state.Fail("expected an object, got " + JsonTypeName(json));
+        const size_t count = SerializationDetail::MemberCount(json, state);
         std::map<std::string, T> built;
-        for (auto it = json.begin(); it != json.end(); ++it) {
-            ReadState::Scope scope(state, std::string_view(it.key()));
+        for (size_t i = 0; i < count; ++i) {
+            std::string_view key;
+            const Json& element = SerializationDetail::MemberAt(json, i, key);
+            ReadState::Scope scope(state, key);
             if (state.Applying()) {
-                FieldIO<T>::Read(*it, built[it.key()], state);
+                FieldIO<T>::Read(element, built[std::string(key)], state);
             } else {
                 T scratch{};
-                FieldIO<T>::Read(*it, scratch, state);
+                FieldIO<T>::Read(element, scratch, state);
             }
         }
         if (state.Applying()) value = std::move(built);
@@ -453,9 +439,14 @@ struct FieldIO<std::map<std::string, T>> {
 
 template <class T>
 struct FieldIO<std::optional<T>> {
-    static Json Write(const std::optional<T>& value) { return value ? FieldIO<T>::Write(*value) : Json(nullptr); }
+    static void Write(const std::optional<T>& value, Json& out) {
+        if (value)
+            FieldIO<T>::Write(*value, out);
+        else
+            SerializationDetail::SetNull(out);
+    }
     static void Read(const Json& json, std::optional<T>& value, ReadState& state) {
-        if (json.is_null()) {
+        if (SerializationDetail::IsNull(json)) {
             if (state.Applying()) value.reset();
             return;
         }
@@ -473,7 +464,7 @@ struct FieldIO<std::optional<T>> {
 
 template <class T>
 struct FieldIO<std::unique_ptr<T>> {
-    static Json Write(const std::unique_ptr<T>& value) { return SerializationDetail::WritePointer(value.get()); }
+    static void Write(const std::unique_ptr<T>& value, Json& out) { SerializationDetail::WritePointer(value.get(), out); }
     static void Read(const Json& json, std::unique_ptr<T>& value, ReadState& state) {
         SerializationDetail::ReadPointer<T>(json, value, state);
     }
@@ -481,7 +472,7 @@ struct FieldIO<std::unique_ptr<T>> {
 
 template <class T>
 struct FieldIO<std::shared_ptr<T>> {
-    static Json Write(const std::shared_ptr<T>& value) { return SerializationDetail::WritePointer(value.get()); }
+    static void Write(const std::shared_ptr<T>& value, Json& out) { SerializationDetail::WritePointer(value.get(), out); }
     static void Read(const Json& json, std::shared_ptr<T>& value, ReadState& state) {
         SerializationDetail::ReadPointer<T>(json, value, state);
     }
@@ -490,39 +481,32 @@ struct FieldIO<std::shared_ptr<T>> {
 // A record by its id (a string; null or "" for none).
 template <class T>
 struct FieldIO<RecordRef<T>> {
-    static Json Write(const RecordRef<T>& value) { return value.IsSet() ? Json(value.Id()) : Json(nullptr); }
+    static void Write(const RecordRef<T>& value, Json& out) {
+        if (value.IsSet())
+            SerializationDetail::SetString(out, value.Id());
+        else
+            SerializationDetail::SetNull(out);
+    }
     static void Read(const Json& json, RecordRef<T>& value, ReadState& state) {
-        if (json.is_null() || (json.is_string() && json.get_ref<const std::string&>().empty())) {
+        const std::string* id = SerializationDetail::RecordIdOf(json, state);
+        if (!id) {
             if (state.Applying()) value.Reset();
             return;
         }
-        if (!json.is_string()) state.Fail("expected a record id, got " + JsonTypeName(json));
-        const std::string& id = json.get_ref<const std::string&>();
         std::shared_ptr<T> typed;
-        if (const RecordResolver* records = state.Options().records) {
-            std::shared_ptr<Serializable> found = records->FindRecord(id);
-            if (!found) state.Fail("no record has the id '" + id + "'");
+        if (std::shared_ptr<Serializable> found = SerializationDetail::FindRecordFor(*id, state)) {
             typed = std::dynamic_pointer_cast<T>(found);
-            if (!typed)
-                state.Fail("record '" + id + "' is a " + RecordRegistry::DisplayName(typeid(*found)) + ", not a " +
-                           RecordRegistry::DisplayName(typeid(T)));
+            if (!typed) SerializationDetail::FailRecordKind(*id, *found, typeid(T), state);
         }
-        if (state.Applying()) value.Assign(id, typed);
+        if (state.Applying()) value.Assign(*id, typed);
     }
 };
 
 // An object template by its asset id (a string; null or "" for none).
 template <>
 struct FieldIO<TemplateRef> {
-    static Json Write(const TemplateRef& value) { return value.IsSet() ? Json(value.AssetId()) : Json(nullptr); }
-    static void Read(const Json& json, TemplateRef& value, ReadState& state) {
-        if (json.is_null()) {
-            if (state.Applying()) value = TemplateRef();
-            return;
-        }
-        if (!json.is_string()) state.Fail("expected a template asset id, got " + JsonTypeName(json));
-        if (state.Applying()) value = TemplateRef(json.get<std::string>());
-    }
+    static void Write(const TemplateRef& value, Json& out);
+    static void Read(const Json& json, TemplateRef& value, ReadState& state);
 };
 
 // A game object or a component of the same template or scene, by the object's local "id" or
@@ -531,24 +515,22 @@ struct FieldIO<TemplateRef> {
 template <class T>
     requires(std::is_base_of_v<GameObject, T> || std::is_base_of_v<Component, T>)
 struct FieldIO<Handle<T>> {
-    static Json Write(const Handle<T>& value) {
+    static void Write(const Handle<T>& value, Json& out) {
         T* target = value.Get();
-        if (!target) return nullptr;
+        if (!target) return SerializationDetail::SetNull(out);
         if constexpr (std::is_base_of_v<GameObject, T>)
-            return SerializationDetail::ObjectPath(*target);
+            SerializationDetail::SetString(out, SerializationDetail::ObjectPath(*target));
         else
-            return SerializationDetail::ObjectPath(target->gameObject());
+            SerializationDetail::SetString(out, SerializationDetail::ObjectPath(target->gameObject()));
     }
     static void Read(const Json& json, Handle<T>& value, ReadState& state) {
-        if (json.is_null()) {
+        const std::string* reference = SerializationDetail::ObjectReferenceOf(json, state);
+        if (!reference) {
             if (state.Applying()) value.Reset();
             return;
         }
-        if (!json.is_string()) state.Fail("expected an object reference, got " + JsonTypeName(json));
-        ObjectResolver* objects = state.Options().objects;
-        if (!objects) state.Fail("object references can only be read in a template or a scene");
         if (!state.Applying()) return;
-        objects->Request(json.get<std::string>(), state.Path(), [&value](GameObject& object) -> std::string {
+        state.Options().objects->Request(*reference, state.Path(), [&value](GameObject& object) -> std::string {
             if constexpr (std::is_base_of_v<GameObject, T>) {
                 T* typed = dynamic_cast<T*>(&object);
                 if (!typed) return "object '" + object.Name() + "' is not a " + DemangledTypeName(typeid(T));

@@ -14,7 +14,9 @@ class JsonSerializer {
 public:
     template <class T>
     static Json Write(const T& value) {
-        return FieldIO<T>::Write(value);
+        Json out;
+        FieldIO<T>::Write(value, out);
+        return out;
     }
     // One line of compact JSON, keys in visit order, floats in their shortest form.
     template <class T>

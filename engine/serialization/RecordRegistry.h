@@ -5,7 +5,7 @@
 #include <typeindex>
 #include <typeinfo>
 
-#include "serialization/Json.h"
+#include "serialization/JsonFwd.h"
 #include "serialization/ReadState.h"
 #include "serialization/Serializable.h"
 
@@ -24,7 +24,7 @@ public:
         std::type_index type;
         std::unique_ptr<Serializable> (*create)();
         void (*read)(const Json& json, Serializable& target, ReadState& state);
-        Json (*write)(const Serializable& source);
+        void (*write)(const Serializable& source, Json& out);
     };
 
     template <class T>
@@ -38,7 +38,7 @@ public:
             [](const Json& json, Serializable& target, ReadState& state) {
                 FieldIO<T>::Read(json, dynamic_cast<T&>(target), state);
             },
-            [](const Serializable& source) -> Json { return FieldIO<T>::Write(dynamic_cast<const T&>(source)); },
+            [](const Serializable& source, Json& out) { FieldIO<T>::Write(dynamic_cast<const T&>(source), out); },
         });
     }
 

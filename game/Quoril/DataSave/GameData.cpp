@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Quoril/DataSave/GameDataSaveController.h"
+#include "serialization/Json.h"
 
 namespace Quoril::DataSave {
 

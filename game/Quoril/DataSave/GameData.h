@@ -4,7 +4,7 @@
 #include "Quoril/DataSave/PlayerUpgradeData.h"
 #include "Quoril/DataSave/SettingsData.h"
 #include "Quoril/DataSave/TutorialData.h"
-#include "serialization/Json.h"
+#include "serialization/JsonFwd.h"
 #include "serialization/Record.h"
 #include "tasks/Task.h"
 

@@ -17,31 +17,30 @@ namespace Engine {
 
 template <class T>
 struct FieldIO<std::deque<T>> {
-    static Json Write(const std::deque<T>& value) {
-        Json out = Json::array();
-        for (const auto& element : value) out.push_back(FieldIO<T>::Write(element));
-        return out;
+    static void Write(const std::deque<T>& value, Json& out) {
+        SerializationDetail::SetEmptyList(out);
+        for (const auto& element : value) FieldIO<T>::Write(element, SerializationDetail::AddElement(out));
     }
     static void Read(const Json& json, std::deque<T>& value, ReadState& state) {
-        if (!json.is_array()) state.Fail("expected a list, got " + JsonTypeName(json));
+        const size_t count = SerializationDetail::ListSize(json, state);
         if (!state.Applying()) {
-            for (size_t i = 0; i < json.size(); ++i) {
+            for (size_t i = 0; i < count; ++i) {
                 ReadState::Scope scope(state, i);
                 T scratch{};
-                FieldIO<T>::Read(json[i], scratch, state);
+                FieldIO<T>::Read(SerializationDetail::ElementAt(json, i), scratch, state);
             }
             return;
         }
-        while (value.size() > json.size()) value.pop_back();
-        for (size_t i = 0; i < json.size(); ++i) {
+        while (value.size() > count) value.pop_back();
+        for (size_t i = 0; i < count; ++i) {
             ReadState::Scope scope(state, i);
             if (i < value.size()) {
                 // Like a fresh element: keys absent from the document read as defaults.
                 value[i] = T{};
-                FieldIO<T>::Read(json[i], value[i], state);
+                FieldIO<T>::Read(SerializationDetail::ElementAt(json, i), value[i], state);
             } else {
                 value.emplace_back();
-                FieldIO<T>::Read(json[i], value.back(), state);
+                FieldIO<T>::Read(SerializationDetail::ElementAt(json, i), value.back(), state);
             }
         }
     }

@@ -12,6 +12,7 @@
 #include "content/ContentService.h"
 #include "core/Application.h"
 #include "core/GameObject.h"
+#include "serialization/Json.h"
 
 using namespace Engine;
 using json = Engine::Json;

@@ -7,6 +7,7 @@
 #include "physics/BoxCollider2D.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/Rigidbody2D.h"
+#include "serialization/Json.h"
 
 using namespace Engine;
 

@@ -3,6 +3,7 @@
 #include "content/ComponentRegistry.h"
 #include "render/EffectGraph.h"
 #include "render/ParticleSystem.h"
+#include "serialization/Json.h"
 #include "RenderFixture.h"
 
 using namespace Engine;

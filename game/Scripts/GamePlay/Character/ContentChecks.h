@@ -1,11 +1,12 @@
 #pragma once
-#include <string>
-#include <string_view>
 #include <type_traits>
 
 #include "serialization/FieldIO.h"
 
 namespace Gameplay::Character {
+
+// Fails state when the member key of in is a number that is not above zero.
+void RequireMemberAboveZero(const Engine::Json& in, const char* key, Engine::ReadState& state);
 
 // Called from a component's VisitFields after the field itself: while content is read, an
 // authored value that is not above zero fails the load, naming the file, object and field.
@@ -13,11 +14,7 @@ namespace Gameplay::Character {
 template <class V>
 void RequireAboveZero(V& v, const char* key) {
     if constexpr (std::is_same_v<V, Engine::SerializationDetail::ReadVisitor>) {
-        auto it = v.in.find(key);
-        if (it == v.in.end() || !it->is_number()) return;
-        if (it->template get<double>() > 0.0) return;
-        Engine::ReadState::Scope scope(v.state, std::string_view(it.key()));
-        v.state.Fail("must be above 0, got " + it->dump());
+        RequireMemberAboveZero(v.in, key, v.state);
     } else {
         (void)v;
         (void)key;
