@@ -43,7 +43,15 @@ GameObject* IObjectResolver::Instantiate(const std::function<GameObject*()>& fac
     std::optional<Application::Batch> batch;
     if (app) batch.emplace(*app);
     GameObject* object = factory ? factory() : nullptr;
-    if (object) InjectGameObject(*object);
+    if (!object) return nullptr;
+    try {
+        InjectGameObject(*object);
+    } catch (...) {
+        // Half-injected, it must not wake: its components were written against what failed.
+        object->SetActive(false);
+        if (app) GameObject::Destroy(object);
+        throw;
+    }
     return object;
 }
 
@@ -241,7 +249,15 @@ void* Container::InstantiateTemplate(detail::Registration& r) {
     r.life = r.asObject(component)->LifeFlag();
     r.injected = true;
     _owned.push_back({nullptr, r.keepAcrossLoads ? nullptr : object, object->LifeFlag()});
-    InjectGameObject(*object);
+    try {
+        InjectGameObject(*object);
+    } catch (...) {
+        r.instance = nullptr;
+        r.life.reset();
+        object->SetActive(false);
+        if (app) GameObject::Destroy(object);
+        throw;
+    }
     return component;
 }
 

@@ -19,6 +19,7 @@
 #include "Scripts/GamePlay/Messages/GameWinMessage.h"
 #include "Scripts/GamePlay/Messages/MovementMessage.h"
 #include "Scripts/GamePlay/Models/PlayerRuntimeData.h"
+#include "Scripts/GamePlay/Models/PlayerStaticData.h"
 #include "Scripts/GamePlay/ObjectPool.h"
 #include "Scripts/GamePlay/SO/Bindings.h"
 #include "Scripts/GamePlay/SO/ItemHolder.h"
@@ -72,6 +73,7 @@ protected:
         auto& records = Engine::Application::Current().GetService<Engine::ContentService>().Records();
         builder.RegisterInstance(world->gameData);
         builder.RegisterInstance(world->runtime);
+        builder.Register<Gameplay::Models::PlayerStaticData>();
         builder.RegisterInstance(world->progress);
         builder.RegisterInstance(world->waves);
         builder.RegisterInstance(world->bindings);

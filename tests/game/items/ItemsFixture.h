@@ -11,7 +11,12 @@
 #include "Scripts/GamePlay/Behaviours/Item.h"
 #include "Scripts/GamePlay/Behaviours/MergableItem.h"
 #include "Scripts/GamePlay/Controllers/ItemController.h"
+#include "Scripts/GamePlay/Messages/GameFailMessage.h"
+#include "Scripts/GamePlay/Messages/GameWinMessage.h"
+#include "Scripts/GamePlay/Messages/MovementMessage.h"
 #include "Scripts/GamePlay/Models/PlayerRuntimeData.h"
+#include "Scripts/GamePlay/Models/PlayerStaticData.h"
+#include "bus/MessageBus.h"
 #include "Scripts/GamePlay/ObjectPool.h"
 #include "Scripts/GamePlay/SO/ItemHolder.h"
 #include "content/ContentService.h"
@@ -40,12 +45,26 @@ public:
     std::shared_ptr<Gameplay::SO::ItemHolder> catalogue;
     // The run's stats outlive the level, as the root scope's do.
     Gameplay::Models::PlayerRuntimeData* runtime = nullptr;
+    Engine::MessageBus bus;
 
 protected:
+    template <class T>
+    void Broker(Engine::ContainerBuilder& builder) {
+        builder.RegisterInstance(bus.Broker<T>())
+            .template As<Engine::IPublisher<T>>()
+            .template As<Engine::ISubscriber<T>>()
+            .template As<Engine::IAsyncPublisher<T>>()
+            .template As<Engine::IAsyncSubscriber<T>>()
+            .AsSelf();
+    }
     void Configure(Engine::ContainerBuilder& builder) override {
         builder.RegisterInstance(data);
         builder.RegisterInstance(*catalogue);
         builder.RegisterInstance(*runtime);
+        builder.Register<Gameplay::Models::PlayerStaticData>();
+        Broker<Gameplay::Messages::MovementMessage>(builder);
+        Broker<Gameplay::Messages::GameWinMessage>(builder);
+        Broker<Gameplay::Messages::GameFailMessage>(builder);
         builder.RegisterComponentInHierarchy<Game::Reusable::ObjectPool>();
         builder.RegisterComponentInHierarchy<Gameplay::Controllers::ItemController>();
     }

@@ -11,6 +11,7 @@
 #include "Scripts/GamePlay/Character/Enemy.h"
 #include "Scripts/GamePlay/Character/Player.h"
 #include "Scripts/GamePlay/Models/PlayerRuntimeData.h"
+#include "Scripts/GamePlay/Models/PlayerStaticData.h"
 #include "Scripts/GamePlay/Controllers/BackgroundController.h"
 #include "Scripts/GamePlay/Controllers/ItemController.h"
 #include "Scripts/GamePlay/Controllers/LevelPlaySetup.h"
@@ -115,6 +116,7 @@ protected:
         builder.RegisterInstance(world->bindings);
         builder.RegisterInstance(world->itemHolder);
         builder.RegisterInstance(world->runtime);
+        builder.Register<Gameplay::Models::PlayerStaticData>();
         Broker<MovementMessage>(builder);
         Broker<GameWinMessage>(builder);
         Broker<GameFailMessage>(builder);

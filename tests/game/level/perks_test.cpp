@@ -342,7 +342,7 @@ TEST_F(Perks, AnOfferWithNoValidPerkShowsNothingPausesNothingAndTheNextThreshold
 }
 
 TEST_F(Perks, ALevelWithoutAPerkScreenOffersNothingAndPlaysOn) {
-    world.mediator = nullptr;
+    mediator.view = nullptr;  // the level's UI has no perk screen
     auto heal = Make<Basic::HealthPerkAction>("heal");
     LoadWith({{10, Group("heal", {heal})}});
     Gain(30);

@@ -14,15 +14,12 @@ namespace Gameplay::Behaviours {
 ENGINE_REGISTER_COMPONENT(Item, "Item");
 
 void Item::Inject(Engine::IObjectResolver& resolver) {
-    InjectDependency(resolver.TryResolve<Controllers::ItemController>());
+    InjectDependency(resolver.Resolve<Controllers::ItemController>());
 }
 
-Controllers::ItemController* Item::GetItemController() {
-    if (!_itemController) {
-        if (Engine::Scene* scene = GetScene()) _itemController = scene->FindComponent<Controllers::ItemController>();
-    }
-    return _itemController;
-}
+void Item::InjectDependency(Controllers::ItemController& itemController) { _itemController = &itemController; }
+
+Controllers::ItemController* Item::GetItemController() { return &*_itemController; }
 
 void Item::Awake() {
     _body = gameObject().GetComponent<Engine::Rigidbody2D>();

@@ -33,7 +33,7 @@ public:
     Engine::Handle<Engine::ParticleSystem> hitParticle;
 
     void Inject(Engine::IObjectResolver& resolver) override;
-    void InjectDependency(Controllers::ItemController* itemController) { _itemController = itemController; }
+    void InjectDependency(Controllers::ItemController& itemController);
 
     virtual Behaviours::ItemType ItemType() const { return _itemType; }
     virtual bool IsMergableItem() const { return _isMergableItem; }
@@ -66,7 +66,7 @@ public:
 
     Engine::Rigidbody2D* Body() const { return _body; }
     Engine::Collider2D* Collider() const { return _collider; }
-    // The injected merge queue, else the one in the item's scene (items placed without the container).
+    // The level's merge queue; throws when it is gone.
     Controllers::ItemController* GetItemController();
 
 
@@ -79,7 +79,7 @@ public:
 protected:
     void SetItemType(Behaviours::ItemType type) { _itemType = type; }
 
-    Controllers::ItemController* _itemController = nullptr;
+    Engine::Handle<Controllers::ItemController> _itemController;
 
 private:
     Behaviours::ItemType _itemType = Behaviours::ItemType::none;

@@ -14,14 +14,14 @@
 namespace Gameplay::Character {
 
 void Character::Inject(Engine::IObjectResolver& resolver) {
-    InjectDependencies(resolver.TryResolve<Game::Reusable::ObjectPool>());
+    InjectDependencies(resolver.Resolve<Game::Reusable::ObjectPool>());
 }
 
-Game::Reusable::ObjectPool* Character::Pool() {
-    if (!_objectPool)
-        if (Engine::Scene* scene = GetScene()) _objectPool = scene->FindComponent<Game::Reusable::ObjectPool>();
-    return _objectPool;
-}
+void Character::InjectDependencies(Game::Reusable::ObjectPool& objectPool) { _objectPool = &objectPool; }
+
+Game::Reusable::ObjectPool* Character::GetObjectPool() const { return _objectPool.Get(); }
+
+Game::Reusable::ObjectPool* Character::Pool() { return &*_objectPool; }
 
 void Character::Awake() {
     CombatClips::EnsureLoaded();

@@ -35,7 +35,7 @@ public:
     Engine::Handle<Behaviours::Weapon> weapon;
 
     void Inject(Engine::IObjectResolver& resolver) override;
-    void InjectDependencies(Game::Reusable::ObjectPool* objectPool) { _objectPool = objectPool; }
+    void InjectDependencies(Game::Reusable::ObjectPool& objectPool);
 
     virtual ::Gameplay::Character::CharacterType CharacterType() const { return _characterType; }
     void SetCharacterType(::Gameplay::Character::CharacterType type) { _characterType = type; }
@@ -44,7 +44,7 @@ public:
     HealthBarController* GetHealthBarController() const { return healthBarController.Get(); }
     AnimationSystem* GetAnimationSystem() const { return _animationSystem.get(); }
     ShineEffect* GetShineEffect() const { return _shineEffect.get(); }
-    Game::Reusable::ObjectPool* GetObjectPool() const { return _objectPool; }
+    Game::Reusable::ObjectPool* GetObjectPool() const;
 
     void Awake() override;
     void OnEnable() override;
@@ -72,12 +72,11 @@ protected:
     Engine::Vector3 DamagePointPosition() const;
     // Where the next floating number starts: the damage point, moved along the fan.
     Engine::Vector3 NextNumberPosition();
-    // The object pool this character takes its texts and shots from: the injected one, else the
-    // level's pool in the character's scene (characters placed without the container).
+    // The level's pool this character takes its texts and shots from; throws when it is gone.
     Game::Reusable::ObjectPool* Pool();
 
     std::unique_ptr<AnimationSystem> _animationSystem;
-    Game::Reusable::ObjectPool* _objectPool = nullptr;
+    Engine::Handle<Game::Reusable::ObjectPool> _objectPool;
     ::Gameplay::Character::CharacterType _characterType = ::Gameplay::Character::CharacterType::Player;
     bool _isDeath = false;
     std::unique_ptr<ShineEffect> _shineEffect;

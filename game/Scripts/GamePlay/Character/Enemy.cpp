@@ -17,12 +17,12 @@ ENGINE_REGISTER_COMPONENT(Enemy, "Enemy");
 
 void Enemy::Inject(Engine::IObjectResolver& resolver) {
     Character::Inject(resolver);
-    InjectDependencies(resolver.TryResolve<Player>(), resolver.TryResolve<Controllers::VfxHelper>());
+    InjectDependencies(resolver.TryResolve<Player>(), resolver.Resolve<Controllers::VfxHelper>());
 }
 
-void Enemy::InjectDependencies(Player* player, Controllers::VfxHelper* vfxHelper) {
+void Enemy::InjectDependencies(Player* player, Controllers::VfxHelper& vfxHelper) {
     _player = player;
-    _vfxHelper = vfxHelper;
+    _vfxHelper = &vfxHelper;
 }
 
 void Enemy::Awake() {
@@ -45,7 +45,7 @@ void Enemy::OnEnable() {
     if (Engine::NavAgent* agent = _agent.Get()) agent->SetStopped(false);
     _isDeath = false;
     if (_animationSystem) _animationSystem->SetDead(false);
-    if (Behaviours::Weapon* w = weapon.Get()) w->Initialize(Pool(), CharacterType::Player);
+    if (Behaviours::Weapon* w = weapon.Get()) w->Initialize(GetObjectPool(), CharacterType::Player);
     _currentHealth = baseHealth;
     if (EnemyAnimationEventHandler* relay = enemyAnimationEventHandler.Get()) {
         _basicAttackListener = relay->OnBasicAttack.Add([this] { OnBasicAttack(); });
@@ -136,7 +136,7 @@ void Enemy::OnStartAttack() {
 }
 
 void Enemy::OnBasicAttack() {
-    if (Behaviours::Weapon* w = weapon.Get()) w->OnAttack(_player, damage);
+    if (Behaviours::Weapon* w = weapon.Get()) w->OnAttack(_player.Get(), damage);
 }
 
 void Enemy::GetDamage(float damageIn, const Engine::TemplateRef& floatingText) {
@@ -157,7 +157,7 @@ Engine::Task<> Enemy::Death() {
     EndLifetime();
     if (_waveController) _waveController->EnemyDeath(this);
     const Engine::Vector3 smokeAt = transform().Position() + Engine::Vector3{0.f, 0.2f, 0.f};
-    if (_vfxHelper) _vfxHelper->SmokeParticle(smokeAt).Forget();
+    _vfxHelper->SmokeParticle(smokeAt).Forget();
     if (_animationSystem) {
         Engine::Task<> clip = _animationSystem->PlayOneShot(_deathClip, 0.5f, false);
         _animationSystem->SetDead(true);

@@ -43,7 +43,7 @@ public:
     float damage = 1.f;
 
     void Inject(Engine::IObjectResolver& resolver) override;
-    void InjectDependencies(Player* player, Controllers::VfxHelper* vfxHelper);
+    void InjectDependencies(Player* player, Controllers::VfxHelper& vfxHelper);
 
     void Awake() override;
     void OnEnable() override;
@@ -61,7 +61,7 @@ public:
     float CurrentHealth() const { return _currentHealth; }
     bool IsWalking() const { return _walking; }
     bool IsInAttackLoop() const { return _attacking; }
-    Player* TargetPlayer() const { return _player; }
+    Player* TargetPlayer() const { return _player.Get(); }
 
     template <class V>
     void VisitFields(V& v) {
@@ -85,12 +85,12 @@ private:
     void OnBasicAttack();
     void EndLifetime();
 
-    Player* _player = nullptr;
+    Engine::Handle<Player> _player;
     Controllers::VfxHelper* _vfxHelper = nullptr;
     float _currentHealth = 0.f;
     Engine::Handle<Engine::Rigidbody2D> _rb;
     Engine::Handle<Engine::NavAgent> _agent;
-    Controllers::WaveController* _waveController = nullptr;
+    Engine::Handle<Controllers::WaveController> _waveController;
     std::optional<Engine::CancellationTokenSource> _enemyLifetimeCancellationTokenSource;
 
     std::shared_ptr<Engine::AnimationClip> _attackClip, _deathClip;

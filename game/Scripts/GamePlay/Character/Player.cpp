@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 
 #include "Scripts/GamePlay/Character/CombatClips.h"
 #include "Scripts/GamePlay/Character/Enemy.h"
@@ -42,15 +43,6 @@ int Truncate(float value) {
     return static_cast<int>(value);
 }
 
-void ResetRunStats(Models::PlayerRuntimeData& data) {
-    data.Damage = 1.f;
-    data.Health = 50.f;
-    data.MaxHealth = 50.f;
-    data.AttackTime = 0.5f;
-    data.AttackRange = 3.4f;
-    data.CurrentHealth = 50.f;
-}
-
 }  // namespace
 
 Player::Player() = default;
@@ -59,13 +51,13 @@ Player::~Player() = default;
 
 void Player::Inject(Engine::IObjectResolver& resolver) {
     Character::Inject(resolver);
-    InjectDependency(resolver.TryResolve<Engine::IAsyncPublisher<Messages::GameFailMessage>>(),
-                     resolver.TryResolve<Engine::IPublisher<Messages::GameFailMessage>>(),
-                     resolver.TryResolve<Models::PlayerRuntimeData>(), resolver.TryResolve<Models::PlayerStaticData>(),
+    InjectDependency(&resolver.Resolve<Engine::IAsyncPublisher<Messages::GameFailMessage>>(),
+                     &resolver.Resolve<Engine::IPublisher<Messages::GameFailMessage>>(),
+                     &resolver.Resolve<Models::PlayerRuntimeData>(), &resolver.Resolve<Models::PlayerStaticData>(),
                      &resolver, resolver.TryResolve<Controllers::WaveController>(),
-                     resolver.TryResolve<Engine::ISubscriber<Messages::MovementMessage>>());
-    InjectWinSubscribers(resolver.TryResolve<Engine::ISubscriber<Messages::GameWinMessage>>(),
-                         resolver.TryResolve<Engine::IAsyncSubscriber<Messages::GameWinMessage>>());
+                     &resolver.Resolve<Engine::ISubscriber<Messages::MovementMessage>>());
+    InjectWinSubscribers(&resolver.Resolve<Engine::ISubscriber<Messages::GameWinMessage>>(),
+                         &resolver.Resolve<Engine::IAsyncSubscriber<Messages::GameWinMessage>>());
 }
 
 void Player::InjectDependency(Engine::IAsyncPublisher<Messages::GameFailMessage>* gameFailAsyncPublisher,
@@ -92,13 +84,14 @@ void Player::MakeAnimationSystem() {
     if (Engine::Animator* a = animator.Get()) _animationSystem = std::make_unique<AnimationSystem>(*a, _idleClip, _walkClip);
 }
 
+void Player::RequireInjected() const {
+    if (!_playerRuntimeData)
+        throw std::logic_error("Player \"" + gameObject().Name() + "\" was woken without the level's scope");
+}
+
 void Player::Awake() {
+    RequireInjected();
     Character::Awake();
-    if (!_playerRuntimeData) {
-        _ownRuntimeData = std::make_unique<Models::PlayerRuntimeData>();
-        ResetRunStats(*_ownRuntimeData);
-        _playerRuntimeData = _ownRuntimeData.get();
-    }
     _itemStack.clear();
     _effectHelper = gameObject().GetComponent<EffectHelper>();
     const std::string user = "Player \"" + gameObject().Name() + "\"";
@@ -108,11 +101,12 @@ void Player::Awake() {
     _deathClip = CombatClips::Find(death, user);
     MakeAnimationSystem();
     SetCharacterType(CharacterType::Player);
-    if (Behaviours::Weapon* w = weapon.Get()) w->Initialize(Pool(), CharacterType::Enemy);
+    if (Behaviours::Weapon* w = weapon.Get()) w->Initialize(GetObjectPool(), CharacterType::Enemy);
     _playerStatsCanvas = dynamic_cast<PlayerStatsCanvas*>(healthBarController.Get());
 }
 
 void Player::OnEnable() {
+    RequireInjected();
     if (!_animationSystem || !_animationSystem->IsValid()) MakeAnimationSystem();
     if (PlayerAnimationEventHandler* relay = eventHandler.Get())
         _attackStartedListener = relay->OnAttackStarted.Add([this] { OnBasicAttack(); });
@@ -133,6 +127,7 @@ void Player::OnEnable() {
 }
 
 void Player::Start() {
+    RequireInjected();
     UpdateCanvas();
     StartBasicAttack();
 }
@@ -169,7 +164,6 @@ bool Player::IsAttacking() const {
 }
 
 void Player::FindClosestTarget() {
-    if (!_waveController) return;
     _targetEnemy = _waveController->GetClosestTarget(transform().Position(), _playerRuntimeData->AttackRange);
 }
 

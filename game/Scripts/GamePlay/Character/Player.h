@@ -134,13 +134,15 @@ private:
     Engine::Task<> CreateFloatingDefTxt(float defenceAmount);
     Engine::Task<> Death();
     void MakeAnimationSystem();
+    // A player works only with the run's stats and the level's channels its scope gives it.
+    void RequireInjected() const;
 
     Engine::IAsyncPublisher<Messages::GameFailMessage>* _gameFailAsyncPublisherPublisher = nullptr;
     Engine::IPublisher<Messages::GameFailMessage>* _gameFailPublisherPublisher = nullptr;
     Models::PlayerRuntimeData* _playerRuntimeData = nullptr;
     Models::PlayerStaticData* _playerStaticData = nullptr;
     Engine::IObjectResolver* _objectResolver = nullptr;
-    Controllers::WaveController* _waveController = nullptr;
+    Engine::Handle<Controllers::WaveController> _waveController;
     Engine::ISubscriber<Messages::MovementMessage>* _movementSubscriber = nullptr;
     Engine::ISubscriber<Messages::GameWinMessage>* _winSubscriber = nullptr;
     Engine::IAsyncSubscriber<Messages::GameWinMessage>* _winAsyncSubscriber = nullptr;
@@ -154,8 +156,6 @@ private:
     std::optional<Engine::CancellationTokenSource> _attackCancellationTokenSource;
 
     std::shared_ptr<Engine::AnimationClip> _idleClip, _walkClip, _basicAttackClip, _deathClip;
-    // Stands in for the run's stats when the player was placed without the container.
-    std::unique_ptr<Models::PlayerRuntimeData> _ownRuntimeData;
     Engine::Subscription _attackStartedListener;
     Engine::Subscription _armorChangedListener;
     Engine::Subscription _movementSubscription;

@@ -14,8 +14,8 @@ namespace Gameplay::Controllers {
 ENGINE_REGISTER_COMPONENT(BackgroundController, "BackgroundController");
 
 void BackgroundController::Inject(Engine::IObjectResolver& resolver) {
-    InjectDependencies(resolver.TryResolve<Quoril::DataSave::PlayerProgressData>(),
-                       resolver.TryResolve<Engine::IPublisher<Messages::MovementMessage>>());
+    InjectDependencies(&resolver.Resolve<Quoril::DataSave::PlayerProgressData>(),
+                       &resolver.Resolve<Engine::IPublisher<Messages::MovementMessage>>());
 }
 
 void BackgroundController::InjectDependencies(Quoril::DataSave::PlayerProgressData* progressData,

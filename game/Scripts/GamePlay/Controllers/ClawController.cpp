@@ -43,13 +43,13 @@ ClawController::ClawController() = default;
 ClawController::~ClawController() = default;
 
 void ClawController::Inject(Engine::IObjectResolver& resolver) {
-    _inputController = resolver.TryResolve<InputController>();
-    _holeController = resolver.TryResolve<HoleController>();
-    _runtimeData = resolver.TryResolve<Models::PlayerRuntimeData>();
-    InjectViews(resolver.TryResolve<UI::InGameView::ICooldownView>(), resolver.TryResolve<UI::InGameView::ISwipeView>());
-    if (auto* movement = resolver.TryResolve<Engine::ISubscriber<Messages::MovementMessage>>())
-        _movementSubscription =
-            movement->Subscribe([this](const Messages::MovementMessage& m) { OnMovementChanged(m.IsMoving); });
+    _inputController = &resolver.Resolve<InputController>();
+    _holeController = &resolver.Resolve<HoleController>();
+    _runtimeData = &resolver.Resolve<Models::PlayerRuntimeData>();
+    // The HUD's views do not exist yet: the level's UI mediator hands them over with InjectViews.
+    auto& movement = resolver.Resolve<Engine::ISubscriber<Messages::MovementMessage>>();
+    _movementSubscription =
+        movement.Subscribe([this](const Messages::MovementMessage& m) { OnMovementChanged(m.IsMoving); });
 }
 
 void ClawController::InjectViews(UI::InGameView::ICooldownView* cooldownView, UI::InGameView::ISwipeView* swipeView) {

@@ -10,7 +10,7 @@ namespace Controllers {
 class HapticControlller : public Engine::IInjectable {
 public:
     void Inject(Engine::IObjectResolver& resolver) override {
-        InjectDependency(resolver.TryResolve<Quoril::DataSave::SettingsData>());
+        InjectDependency(&resolver.Resolve<Quoril::DataSave::SettingsData>());
     }
     void InjectDependency(Quoril::DataSave::SettingsData* settingsData) { SettingsData = settingsData; }
 

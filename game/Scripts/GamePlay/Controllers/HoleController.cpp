@@ -41,8 +41,8 @@ Engine::Collider2D* ColliderOf(const Engine::Handle<Engine::HingeJoint2D>& joint
 }  // namespace
 
 void HoleController::Inject(Engine::IObjectResolver& resolver) {
-    _itemController = resolver.TryResolve<ItemController>();
-    _itemHolder = resolver.TryResolve<SO::ItemHolder>();
+    _itemController = &resolver.Resolve<ItemController>();
+    _itemHolder = &resolver.Resolve<SO::ItemHolder>();
 }
 
 void HoleController::Awake() {
@@ -146,7 +146,7 @@ Engine::Task<> HoleController::Execute() {
 
 Engine::Task<> HoleController::MergeAllItem() {
     Engine::PolygonCollider2D* outline = mainCollider.Get();
-    if (!outline || !_itemHolder || !_itemController) co_return;
+    if (!outline) co_return;
     const Engine::Bounds2D bounds = outline->Bounds();
     auto& world = Engine::PhysicsWorld::Current();
     std::vector<Engine::Handle<Behaviours::MergableItem>> candidates;

@@ -86,7 +86,7 @@ private:
         uint64_t activation = 0;
     };
 
-    ItemController* _itemController = nullptr;
+    Engine::Handle<ItemController> _itemController;
     SO::ItemHolder* _itemHolder = nullptr;
     Engine::Collider2D* _leftCollider = nullptr;
     Engine::Collider2D* _rightCollider = nullptr;

@@ -20,10 +20,9 @@ namespace {
 template <class Message>
 void Listen(Engine::IObjectResolver& resolver, Engine::Subscription& sync, Engine::Subscription& async,
             InputController& input) {
-    if (auto* subscriber = resolver.TryResolve<Engine::ISubscriber<Message>>())
-        sync = subscriber->Subscribe([&input](const Message&) { input.CloseForLevel(); });
-    if (auto* subscriber = resolver.TryResolve<Engine::IAsyncSubscriber<Message>>())
-        async = subscriber->Subscribe([&input](const Message&, Engine::CancellationToken) -> Engine::Task<> {
+    sync = resolver.Resolve<Engine::ISubscriber<Message>>().Subscribe([&input](const Message&) { input.CloseForLevel(); });
+    async = resolver.Resolve<Engine::IAsyncSubscriber<Message>>().Subscribe(
+        [&input](const Message&, Engine::CancellationToken) -> Engine::Task<> {
             input.CloseForLevel();
             return Engine::Task<>::Completed();
         });

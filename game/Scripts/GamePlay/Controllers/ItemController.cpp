@@ -34,8 +34,8 @@ std::string Describe(Behaviours::ItemType type, int level) {
 }  // namespace
 
 void ItemController::Inject(Engine::IObjectResolver& resolver) {
-    InjectDependency(&resolver, resolver.TryResolve<Game::Reusable::ObjectPool>(), resolver.TryResolve<SO::ItemHolder>());
-    _inputController = resolver.TryResolve<InputController>();
+    InjectDependency(resolver, resolver.Resolve<Game::Reusable::ObjectPool>(), resolver.Resolve<SO::ItemHolder>(),
+                     resolver.TryResolve<InputController>());
 }
 
 void ItemController::Awake() {
@@ -47,23 +47,17 @@ void ItemController::OnDestroy() {
     _touchStartSubscription.Dispose();
 }
 
-void ItemController::InjectDependency(Engine::IObjectResolver* objectResolver, Game::Reusable::ObjectPool* objectPool,
-                                      SO::ItemHolder* catalogue) {
-    _objectResolver = objectResolver;
-    _objectPool = objectPool;
-    _resolvedHolder = catalogue;
+void ItemController::InjectDependency(Engine::IObjectResolver& objectResolver, Game::Reusable::ObjectPool& objectPool,
+                                      SO::ItemHolder& catalogue, InputController* inputController) {
+    _objectResolver = &objectResolver;
+    _objectPool = &objectPool;
+    _resolvedHolder = &catalogue;
+    _inputController = inputController;
 }
 
 SO::ItemHolder* ItemController::Catalogue() const {
     if (SO::ItemHolder* authored = itemHolder.Get()) return authored;
     return _resolvedHolder;
-}
-
-Game::Reusable::ObjectPool* ItemController::Pool() {
-    if (!_objectPool) {
-        if (Engine::Scene* scene = GetScene()) _objectPool = scene->FindComponent<Game::Reusable::ObjectPool>();
-    }
-    return _objectPool;
 }
 
 void ItemController::MergeItem(Behaviours::MergableItem* mergeItem, Behaviours::MergableItem* otherMergeItem) {
@@ -113,8 +107,7 @@ Engine::Task<> ItemController::MergeItemTask(Engine::Handle<Behaviours::Mergable
     const Engine::TemplateRef* found = catalogue ? catalogue->GetItemPrefab(type, nextLevel) : nullptr;
     if (!found) throw std::runtime_error("the catalogue has no template for " + Describe(type, nextLevel));
     const Engine::TemplateRef next = *found;
-    Game::Reusable::ObjectPool* pool = Pool();
-    if (!pool) throw std::runtime_error("there is no object pool");
+    Game::Reusable::ObjectPool& pool = *_objectPool;
 
     const Engine::Vector3 pa = a->transform().Position();
     const Engine::Vector3 pb = b->transform().Position();
@@ -128,14 +121,14 @@ Engine::Task<> ItemController::MergeItemTask(Engine::Handle<Behaviours::Mergable
     // The halves are pooled scene objects: read what is needed of them before the pool's wait.
     const Engine::Vector3 at = a->transform().Position();
 
-    Engine::GameObject* instance = co_await pool->GetPooledObjectAsync(next);
+    Engine::GameObject* instance = co_await pool.GetPooledObjectAsync(next);
     if (!instance) throw std::runtime_error("the pool has no instance of " + next.AssetId());
     auto* merged = instance->GetComponent<Behaviours::MergableItem>();
     if (!merged) throw std::runtime_error("the template " + next.AssetId() + " has no mergeable item");
     instance->transform().SetPosition({at.x, at.y, 0.f});
     instance->transform().SetLocalScale({0.05f, 0.05f, 0.05f});
     instance->SetActive(true);
-    if (_objectResolver) _objectResolver->Inject(*merged);
+    _objectResolver->Inject(*merged);
     merged->NewMergedItem();
     ++_mergesDone;
     ENGINE_TRACE("merge", {{"item", static_cast<int>(type)}, {"level", nextLevel}});
@@ -152,16 +145,15 @@ Engine::Task<> ItemController::CloneItemTask(Behaviours::ItemType itemType, int 
     if (!found) co_return;
     const Engine::TemplateRef copyOf = *found;
     const float r = Engine::Random::Range(-0.1f, 0.1f);
-    Game::Reusable::ObjectPool* pool = Pool();
-    Engine::GameObject* instance = nullptr;
-    if (pool) instance = co_await pool->GetPooledObjectAsync(copyOf);
+    Game::Reusable::ObjectPool& pool = *_objectPool;
+    Engine::GameObject* instance = co_await pool.GetPooledObjectAsync(copyOf);
     if (!instance) {
         Engine::Log::Warning("ItemController: no copy of " + copyOf.AssetId() + ": the pool has no instance");
         co_return;
     }
     instance->transform().SetPosition(spawnPoint + Engine::Vector3{r, r, 0.f});
     instance->SetActive(true);
-    if (_objectResolver) _objectResolver->InjectGameObject(*instance);
+    _objectResolver->InjectGameObject(*instance);
     if (auto* body = instance->GetComponent<Engine::Rigidbody2D>()) body->AddImpulse({0.f, -0.05f});
 }
 
@@ -193,14 +185,12 @@ void ItemController::SetMergable(bool mergeable) {
 
 Engine::Task<> ItemController::CreateTest(Engine::TemplateRef healthItem, Engine::Vector3 pos) {
     const float r = Engine::Random::Range(-0.5f, 0.5f);
-    Game::Reusable::ObjectPool* pool = Pool();
-    if (!pool) co_return;
-    Engine::GameObject* instance = co_await pool->GetPooledObjectAsync(healthItem);
+    Game::Reusable::ObjectPool& pool = *_objectPool;
+    Engine::GameObject* instance = co_await pool.GetPooledObjectAsync(healthItem);
     if (!instance) co_return;
     instance->transform().SetPosition({pos.x + r, pos.y + r, 0.f});
     instance->SetActive(true);
-    if (auto* item = instance->GetComponent<Behaviours::MergableItem>(); item && _objectResolver)
-        _objectResolver->Inject(*item);
+    if (auto* item = instance->GetComponent<Behaviours::MergableItem>()) _objectResolver->Inject(*item);
     co_await Engine::NextFrame();
 }
 

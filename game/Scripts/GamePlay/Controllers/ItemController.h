@@ -46,8 +46,8 @@ public:
     // The touch-start handler goes on the level's input here and comes off at destruction.
     void Awake() override;
     void OnDestroy() override;
-    void InjectDependency(Engine::IObjectResolver* objectResolver, Game::Reusable::ObjectPool* objectPool,
-                          SO::ItemHolder* catalogue);
+    void InjectDependency(Engine::IObjectResolver& objectResolver, Game::Reusable::ObjectPool& objectPool,
+                          SO::ItemHolder& catalogue, InputController* inputController);
 
     // A request from one side of a new contact between two equal items (or the hole's sweep).
     void MergeItem(Behaviours::MergableItem* mergeItem, Behaviours::MergableItem* otherMergeItem);
@@ -83,12 +83,11 @@ public:
 private:
     void StartRunner();
     Engine::Task<> CloneItemTask(Behaviours::ItemType itemType, int itemLevel, Engine::Vector3 spawnPoint);
-    Game::Reusable::ObjectPool* Pool();
 
     Engine::IObjectResolver* _objectResolver = nullptr;
     Engine::Handle<InputController> _inputController;
     Engine::Subscription _touchStartSubscription;
-    Game::Reusable::ObjectPool* _objectPool = nullptr;
+    Engine::Handle<Game::Reusable::ObjectPool> _objectPool;
     SO::ItemHolder* _resolvedHolder = nullptr;
     std::deque<std::function<Engine::Task<>()>> scheduledTasks;
     bool _canMerge = true;

@@ -50,20 +50,20 @@ LootController::~LootController() {
 }
 
 void LootController::Inject(Engine::IObjectResolver& resolver) {
-    _lootControllerData = resolver.TryResolve<LootControllerData>();
-    _objectPool = resolver.TryResolve<Game::Reusable::ObjectPool>();
+    _lootControllerData = &resolver.Resolve<LootControllerData>();
+    _objectPool = &resolver.Resolve<Game::Reusable::ObjectPool>();
     _objectResolver = &resolver;
     _bindings = &resolver.Resolve<SO::Bindings>();
     _taskHolder = &resolver.Resolve<GameplayTaskHolder>();
-    _vfxHelper = resolver.TryResolve<VfxHelper>();
+    _vfxHelper = &resolver.Resolve<VfxHelper>();
     _playerResource = &resolver.Resolve<Quoril::DataSave::PlayerResourceData>();
     _itemHolder = &resolver.Resolve<SO::ItemHolder>();
     _playerRuntimeData = &resolver.Resolve<Models::PlayerRuntimeData>();
     InjectDependence(resolver.Resolve<SO::WaveDataHolder>(), resolver.Resolve<Quoril::DataSave::PlayerProgressData>(),
-                     resolver.TryResolve<Engine::ISubscriber<Messages::GameWinMessage>>(),
-                     resolver.TryResolve<Engine::ISubscriber<Messages::GameFailMessage>>());
-    InjectAsyncSubscribers(resolver.TryResolve<Engine::IAsyncSubscriber<Messages::GameWinMessage>>(),
-                           resolver.TryResolve<Engine::IAsyncSubscriber<Messages::GameFailMessage>>());
+                     &resolver.Resolve<Engine::ISubscriber<Messages::GameWinMessage>>(),
+                     &resolver.Resolve<Engine::ISubscriber<Messages::GameFailMessage>>());
+    InjectAsyncSubscribers(&resolver.Resolve<Engine::IAsyncSubscriber<Messages::GameWinMessage>>(),
+                           &resolver.Resolve<Engine::IAsyncSubscriber<Messages::GameFailMessage>>());
 }
 
 void LootController::InjectDependence(SO::WaveDataHolder& waveDataHolder,
@@ -112,7 +112,7 @@ void LootController::ExecuteLoot(SO::LootHolder* lootHolder, Engine::Vector3 tra
 
 void LootController::HandleXp(SO::LootHolder& lootHolder, Engine::Vector3 transformPosition) {
     if (_perkByXps.empty() || _isGameOver) return;
-    if (_vfxHelper) _vfxHelper->CreateXpAnimation(transformPosition, lootHolder.xp).Forget();
+    _vfxHelper->CreateXpAnimation(transformPosition, lootHolder.xp).Forget();
     _crrXp += lootHolder.xp;
     _xpEarned += lootHolder.xp;
     const SO::PerkByXp& target = _perkByXps[static_cast<size_t>(_targetIndex)];
@@ -133,8 +133,7 @@ void LootController::OfferPerks() {
     if (group) perks = group->GetRandomPerks(*_playerRuntimeData, 3);
     // Resolved here, not at injection: the screen is injected with the perk controller, which
     // needs this controller.
-    auto* mediator = _objectResolver ? _objectResolver->TryResolve<UI::IGameplayUIMediator>() : nullptr;
-    UI::InGameView::IPerkView* view = mediator ? mediator->PerkView() : nullptr;
+    UI::InGameView::IPerkView* view = _objectResolver->Resolve<UI::IGameplayUIMediator>().PerkView();
     // With nothing to offer (or nothing to offer it on) the game goes on unpaused; the bar still
     // restarts and the next threshold applies.
     Engine::Json ids = Engine::Json::array();
@@ -158,14 +157,12 @@ int LootController::CoinsInFlight() const {
 Engine::Task<> LootController::RunCoin(int coinCount, Engine::Vector3 transformPosition) {
     const uint64_t flight = ++_nextCoinFlight;
     _coinsInFlight.emplace(flight, coinCount);
-    if (_vfxHelper) {
-        try {
-            Engine::Task<> tokens = _vfxHelper->CreateCoinAnimation(transformPosition, 4);
-            co_await tokens;
-        } catch (const std::exception& e) {
-            // The coins are earned whether or not their tokens could fly.
-            Engine::Log::Warning(std::string("LootController: the coin tokens failed: ") + e.what());
-        }
+    try {
+        Engine::Task<> tokens = _vfxHelper->CreateCoinAnimation(transformPosition, 4);
+        co_await tokens;
+    } catch (const std::exception& e) {
+        // The coins are earned whether or not their tokens could fly.
+        Engine::Log::Warning(std::string("LootController: the coin tokens failed: ") + e.what());
     }
     auto entry = _coinsInFlight.find(flight);
     if (entry == _coinsInFlight.end()) co_return;  // paid when the level ended
@@ -189,11 +186,8 @@ void LootController::PayCoinsInFlight() {
 
 Engine::Task<bool> LootController::PlaceItem(const Engine::TemplateRef& itemTemplate, Engine::Vector3 around,
                                              std::vector<Engine::Handle<Engine::GameObject>>& items) {
-    if (!_objectPool) {
-        Engine::Log::Error("LootController: no object pool to take " + itemTemplate.AssetId() + " from");
-        co_return false;
-    }
-    Engine::GameObject* item = co_await _objectPool->GetPooledObjectAsync(itemTemplate);
+    Game::Reusable::ObjectPool& pool = *_objectPool;
+    Engine::GameObject* item = co_await pool.GetPooledObjectAsync(itemTemplate);
     if (!item) {
         Engine::Log::Error("LootController: the pool has no instance of " + itemTemplate.AssetId() + " left");
         co_return false;
@@ -233,7 +227,7 @@ Engine::Task<> LootController::SpawnDrops(std::vector<SO::ItemLootInfo> drops, E
 }
 
 Engine::Vector3 LootController::SpawnCentre() const {
-    const Engine::GameObject* entry = _lootControllerData ? _lootControllerData->spawnPosition.Get() : nullptr;
+    const Engine::GameObject* entry = _lootControllerData->spawnPosition.Get();
     if (!entry) return {};
     const Engine::Vector3 p = entry->transform().Position();
     return {p.x, p.y, 0.f};
@@ -260,7 +254,7 @@ Engine::Task<> LootController::AddItemsToPool(const Engine::TemplateRef* itemTem
 
 Engine::Task<> LootController::LaunchItems(std::vector<Engine::Handle<Engine::GameObject>> items) {
     co_await Engine::Delay(0.3);
-    const Engine::GameObject* area = _lootControllerData ? _lootControllerData->targetPosition.Get() : nullptr;
+    const Engine::GameObject* area = _lootControllerData->targetPosition.Get();
     const Engine::Vector3 centre = area ? area->transform().Position() : Engine::Vector3{};
     for (auto& handle : items) {
         if (Engine::GameObject* item = handle.Get()) {

@@ -11,6 +11,7 @@
 #include "bus/MessageInterfaces.h"
 #include "core/Subscription.h"
 #include "core/Math.h"
+#include "core/Object.h"
 #include "di/Resolver.h"
 #include "serialization/TemplateRef.h"
 #include "tasks/Task.h"
@@ -95,7 +96,7 @@ private:
     void PayCoinsInFlight();
 
     LootControllerData* _lootControllerData = nullptr;
-    Game::Reusable::ObjectPool* _objectPool = nullptr;
+    Engine::Handle<Game::Reusable::ObjectPool> _objectPool;
     Engine::IObjectResolver* _objectResolver = nullptr;
     SO::Bindings* _bindings = nullptr;
     GameplayTaskHolder* _taskHolder = nullptr;

@@ -57,7 +57,7 @@ Engine::Task<> VfxHelper::DropAndMoveTarget(Engine::Vector3 p, int n, Engine::Te
 
     std::vector<Engine::Handle<Engine::GameObject>> tokens;
     for (int i = 0; i < n; ++i) {
-        Engine::GameObject* instance = co_await TakeFromPool(_objectPool, token);
+        Engine::GameObject* instance = co_await TakeFromPool(&*_objectPool, token);
         if (!instance) {
             Engine::Log::Warning("VfxHelper: the pool has no token of " + token.AssetId() + "; " +
                                  std::to_string(tokens.size()) + " of " + std::to_string(n) + " placed go back");
@@ -97,7 +97,7 @@ Engine::Task<> VfxHelper::DropAndMoveTarget(Engine::Vector3 p, int n, Engine::Te
 }
 
 Engine::Task<> VfxHelper::SmokeParticle(Engine::Vector3 spawnPoint) {
-    Engine::GameObject* smoke = co_await TakeFromPool(_objectPool, _data->enemyDeathSmokeParticle);
+    Engine::GameObject* smoke = co_await TakeFromPool(&*_objectPool, _data->enemyDeathSmokeParticle);
     if (!smoke) co_return;
     smoke->transform().SetPosition(spawnPoint);
     smoke->SetActive(true);

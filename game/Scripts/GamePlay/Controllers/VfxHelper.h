@@ -1,6 +1,7 @@
 #pragma once
 #include "Scripts/GamePlay/Controllers/VfxHelperData.h"
 #include "core/Math.h"
+#include "core/Object.h"
 #include "di/Resolver.h"
 #include "serialization/TemplateRef.h"
 #include "tasks/Task.h"
@@ -32,7 +33,7 @@ public:
     VfxHelperData* Data() const { return _data; }
 
 private:
-    Game::Reusable::ObjectPool* _objectPool = nullptr;
+    Engine::Handle<Game::Reusable::ObjectPool> _objectPool;
     VfxHelperData* _data = nullptr;
 };
 

@@ -40,26 +40,25 @@ void WaveController::Inject(Engine::IObjectResolver& resolver) {
     _resolver = &resolver;
     _lootController = resolver.TryResolve<LootController>();
     _gameplayUIMediator = resolver.TryResolve<UI::GameplayUIMediator>();
-    _gameWinPublisher = resolver.TryResolve<Engine::IPublisher<Messages::GameWinMessage>>();
-    _gameWinPublisherAsync = resolver.TryResolve<Engine::IAsyncPublisher<Messages::GameWinMessage>>();
+    _gameWinPublisher = &resolver.Resolve<Engine::IPublisher<Messages::GameWinMessage>>();
+    _gameWinPublisherAsync = &resolver.Resolve<Engine::IAsyncPublisher<Messages::GameWinMessage>>();
     _backgroundController = resolver.TryResolve<BackgroundController>();
     _bindings = &resolver.Resolve<SO::Bindings>();
     _itemHolder = &resolver.Resolve<SO::ItemHolder>();
     _player = resolver.TryResolve<Character::Player>();
 
     // The lost message may come on either channel first; hearing it once is enough.
-    if (auto* fail = resolver.TryResolve<Engine::ISubscriber<Messages::GameFailMessage>>())
-        _failSubscription = fail->Subscribe([this](const Messages::GameFailMessage&) { OnLevelLost(); });
-    if (auto* failAsync = resolver.TryResolve<Engine::IAsyncSubscriber<Messages::GameFailMessage>>())
-        _failAsyncSubscription = failAsync->Subscribe(
-            [this](const Messages::GameFailMessage&, Engine::CancellationToken) -> Engine::Task<> {
-                OnLevelLost();
-                return Engine::Task<>::Completed();
-            });
+    auto& fail = resolver.Resolve<Engine::ISubscriber<Messages::GameFailMessage>>();
+    _failSubscription = fail.Subscribe([this](const Messages::GameFailMessage&) { OnLevelLost(); });
+    auto& failAsync = resolver.Resolve<Engine::IAsyncSubscriber<Messages::GameFailMessage>>();
+    _failAsyncSubscription = failAsync.Subscribe(
+        [this](const Messages::GameFailMessage&, Engine::CancellationToken) -> Engine::Task<> {
+            OnLevelLost();
+            return Engine::Task<>::Completed();
+        });
 }
 
 void WaveController::Awake() {
-    if (!_waveData || !_playerProgressData) return;
     _level = _playerProgressData->Level;
     _currentWaveData = _waveData->GetWaveData(_level);
 }
@@ -123,7 +122,10 @@ Engine::Task<> WaveController::StartSpawnWave() {
         ++_wavesSpawned;
         if (crrInfo.mustClear) {
             while (!_aliveEnemys.empty()) co_await Engine::Delay(kMustClearCheck);
-            if (_backgroundController) co_await _backgroundController->MoveTiledSprite();
+            if (_backgroundController) {
+                Engine::Task<> scroll = _backgroundController->MoveTiledSprite();
+                co_await scroll;
+            }
         }
     }
 
@@ -137,8 +139,11 @@ Engine::Task<> WaveController::StartSpawnWave() {
     _outcome = Outcome::Won;
     ENGINE_TRACE("outcome", {{"level", _level}, {"result", "won"}});
     const Messages::GameWinMessage won{};
-    if (_gameWinPublisherAsync) co_await _gameWinPublisherAsync->PublishAsync(won);
-    if (_gameWinPublisher) _gameWinPublisher->Publish(won);
+    {
+        Engine::Task<> published = _gameWinPublisherAsync->PublishAsync(won);
+        co_await published;
+    }
+    _gameWinPublisher->Publish(won);
 }
 
 void WaveController::SkipEnemy(SO::EnemyWaveType type, const std::string& why) {

@@ -105,16 +105,16 @@ private:
 
     SO::WaveDataHolder* _waveData = nullptr;
     Quoril::DataSave::PlayerProgressData* _playerProgressData = nullptr;
-    Game::Reusable::ObjectPool* _objectPool = nullptr;
+    Engine::Handle<Game::Reusable::ObjectPool> _objectPool;
     Engine::IObjectResolver* _resolver = nullptr;
     LootController* _lootController = nullptr;
-    UI::GameplayUIMediator* _gameplayUIMediator = nullptr;
+    Engine::Handle<UI::GameplayUIMediator> _gameplayUIMediator;
     Engine::IPublisher<Messages::GameWinMessage>* _gameWinPublisher = nullptr;
     Engine::IAsyncPublisher<Messages::GameWinMessage>* _gameWinPublisherAsync = nullptr;
-    BackgroundController* _backgroundController = nullptr;
+    Engine::Handle<BackgroundController> _backgroundController;
     SO::Bindings* _bindings = nullptr;
     SO::ItemHolder* _itemHolder = nullptr;
-    Character::Player* _player = nullptr;
+    Engine::Handle<Character::Player> _player;
 
     SO::WaveData* _currentWaveData = nullptr;
     int _level = -1;

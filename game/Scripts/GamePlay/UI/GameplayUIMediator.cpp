@@ -95,8 +95,7 @@ void GameplayUIMediator::Config() {
     _objectResolver->Inject(*_settingsView);
     _objectResolver->Inject(*_swipeView);
     // The tool controller was injected before these views existed.
-    if (auto* claw = _objectResolver->TryResolve<Controllers::ClawController>())
-        claw->InjectViews(_cooldownView.get(), _swipeView.get());
+    _objectResolver->Resolve<Controllers::ClawController>().InjectViews(_cooldownView.get(), _swipeView.get());
 }
 
 void GameplayUIMediator::Start() { StartOptionBar().Forget(); }

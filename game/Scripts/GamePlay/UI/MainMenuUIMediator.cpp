@@ -30,7 +30,7 @@ void MainMenuUIMediator::Register(Engine::ContainerBuilder& builder) {
 void MainMenuUIMediator::Inject(Engine::IObjectResolver& resolver) {
     _resolver = &resolver;
     _sceneLoader = &resolver.Resolve<GamePlay::SceneLoader>();
-    _tutorialController = resolver.TryResolve<Gameplay::TutorialController>();
+    _tutorialController = &resolver.Resolve<Gameplay::TutorialController>();
 }
 
 void MainMenuUIMediator::Awake() {

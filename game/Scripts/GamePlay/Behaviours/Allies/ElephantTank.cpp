@@ -24,8 +24,8 @@ constexpr float kScaleTime = 0.3f;
 }  // namespace
 
 void ElephantTank::Inject(Engine::IObjectResolver& resolver) {
-    InjectDependency(resolver.TryResolve<Controllers::WaveController>(),
-                     resolver.TryResolve<Game::Reusable::ObjectPool>());
+    InjectDependency(&resolver.Resolve<Controllers::WaveController>(),
+                     &resolver.Resolve<Game::Reusable::ObjectPool>());
 }
 
 void ElephantTank::InjectDependency(Controllers::WaveController* waveController, Game::Reusable::ObjectPool* objectPool) {

@@ -60,8 +60,8 @@ private:
     void ReleaseSlot();
     void DisposeSource();
 
-    Controllers::WaveController* _waveController = nullptr;
-    Game::Reusable::ObjectPool* _objectPool = nullptr;
+    Engine::Handle<Controllers::WaveController> _waveController;
+    Engine::Handle<Game::Reusable::ObjectPool> _objectPool;
     Character::SkillPlacementInfo* _skillPlacementInfo = nullptr;
     float _lifetime = 3.f;
     float _damage = 1.f;

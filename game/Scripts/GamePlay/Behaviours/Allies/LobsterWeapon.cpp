@@ -24,7 +24,7 @@ constexpr float kTurnTime = 0.2f;
 }  // namespace
 
 void LobsterWeapon::Inject(Engine::IObjectResolver& resolver) {
-    InjectDependency(resolver.TryResolve<Controllers::WaveController>());
+    InjectDependency(&resolver.Resolve<Controllers::WaveController>());
 }
 
 void LobsterWeapon::InjectDependency(Controllers::WaveController* waveController) { _waveController = waveController; }

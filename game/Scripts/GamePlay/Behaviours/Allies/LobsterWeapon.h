@@ -47,7 +47,7 @@ public:
     }
 
 private:
-    Controllers::WaveController* _waveController = nullptr;
+    Engine::Handle<Controllers::WaveController> _waveController;
     Engine::Handle<Engine::Collider2D> _collider;
     float _lifetime = 0.f;
     float _damage = 0.f;

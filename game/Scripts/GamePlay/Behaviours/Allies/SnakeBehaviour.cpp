@@ -24,8 +24,8 @@ constexpr float kShrinkTime = 0.5f;
 }  // namespace
 
 void SnakeBehaviour::Inject(Engine::IObjectResolver& resolver) {
-    InjectDependency(resolver.TryResolve<Game::Reusable::ObjectPool>(),
-                     resolver.TryResolve<Controllers::WaveController>());
+    InjectDependency(&resolver.Resolve<Game::Reusable::ObjectPool>(),
+                     &resolver.Resolve<Controllers::WaveController>());
 }
 
 void SnakeBehaviour::InjectDependency(Game::Reusable::ObjectPool* pool, Controllers::WaveController* waveController) {

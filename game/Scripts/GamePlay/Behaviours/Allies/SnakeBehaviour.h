@@ -45,8 +45,8 @@ public:
 private:
     Engine::Task<> ThrowKnife(Engine::Vector3 direction);
 
-    Game::Reusable::ObjectPool* _pool = nullptr;
-    Controllers::WaveController* _waveController = nullptr;
+    Engine::Handle<Game::Reusable::ObjectPool> _pool;
+    Engine::Handle<Controllers::WaveController> _waveController;
     float damage = 1.f;
     float _timeRate = 0.f;
     float _lifeTime = 0.f;

@@ -1,6 +1,7 @@
 #include "Scripts/GamePlay/UI/InGameView/FailView.h"
 
 #include "Quoril/DataSave/GameData.h"
+#include "Scripts/GamePlay/Controllers/InputController.h"
 #include "Scripts/GamePlay/SO/Bindings.h"
 #include "Scripts/GamePlay/SceneLoad/SceneLoader.h"
 #include "Scripts/GamePlay/UI/InGameScreenState.h"
@@ -11,7 +12,7 @@ namespace Gameplay::UI::InGameView {
 
 void FailView::Inject(Engine::IObjectResolver& resolver) {
     _sceneLoader = &resolver.Resolve<GamePlay::SceneLoader>();
-    _inputGate = resolver.TryResolve<Controllers::InputController>();
+    _inputGate = &resolver.Resolve<Controllers::InputController>();
     InjectDependency(resolver.Resolve<Engine::ISubscriber<Messages::GameFailMessage>>(),
                      resolver.Resolve<SO::Bindings>(), resolver.Resolve<Quoril::DataSave::PlayerResourceData>(),
                      resolver.Resolve<Quoril::DataSave::GameData>());
@@ -20,7 +21,7 @@ void FailView::Inject(Engine::IObjectResolver& resolver) {
 void FailView::InjectDependency(Engine::ISubscriber<Messages::GameFailMessage>& gameFailSubscriber,
                                 SO::Bindings& bindings, Quoril::DataSave::PlayerResourceData& resourceData,
                                 Quoril::DataSave::GameData& gameData) {
-    InjectLevelEnd(bindings, resourceData, gameData, *_sceneLoader, _inputGate);
+    InjectLevelEnd(bindings, resourceData, gameData, *_sceneLoader, _inputGate.Get());
     _gameFailSubscription =
         gameFailSubscriber.Subscribe([this](const Messages::GameFailMessage& message) { OnFailGame(message); });
 }

@@ -55,7 +55,7 @@ protected:
     void SaveGame(const char* who);
     void OnCollect();
 
-    Controllers::InputController* _inputController = nullptr;
+    Engine::Handle<Controllers::InputController> _inputController;
     Engine::UI::Button* _collectBtn = nullptr;
     Engine::UI::Label* _collectedCoinLabel = nullptr;
     Engine::UI::Label* _completedWaveLabel = nullptr;
@@ -66,7 +66,7 @@ protected:
     GamePlay::SceneLoader* _sceneLoader = nullptr;
     InGameScreenState& _screenState;
     // Read at injection, handed to the base with the rest.
-    Controllers::InputController* _inputGate = nullptr;
+    Engine::Handle<Controllers::InputController> _inputGate;
 };
 
 }  // namespace Gameplay::UI::InGameView

@@ -49,13 +49,13 @@ void PerkView::Inject(Engine::IObjectResolver& resolver) {
     if (_particleVisualElement) resolver.Inject(*_particleVisualElement);
     _perkController = &resolver.Resolve<Controllers::PerkController>();
     _taskHolder = &resolver.Resolve<GameplayTaskHolder>();
-    _inputController = resolver.TryResolve<Controllers::InputController>();
+    _inputController = &resolver.Resolve<Controllers::InputController>();
     _playerRuntimeData = &resolver.Resolve<Models::PlayerRuntimeData>();
 }
 
 void PerkView::SetInput(bool active) {
-    if (active) _screenState.ReleaseInput(this, _inputController);
-    else _screenState.HoldInputOff(this, _inputController);
+    if (active) _screenState.ReleaseInput(this, _inputController.Get());
+    else _screenState.HoldInputOff(this, _inputController.Get());
 }
 
 void PerkView::Show() {

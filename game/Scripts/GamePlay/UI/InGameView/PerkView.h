@@ -86,7 +86,7 @@ private:
     Engine::IObjectResolver* _objectResolver = nullptr;
     Controllers::PerkController* _perkController = nullptr;
     GameplayTaskHolder* _taskHolder = nullptr;
-    Controllers::InputController* _inputController = nullptr;
+    Engine::Handle<Controllers::InputController> _inputController;
     Models::PlayerRuntimeData* _playerRuntimeData = nullptr;
     InGameScreenState& _screenState;
     Engine::Scene* _ownerScene = nullptr;

@@ -42,7 +42,7 @@ void SettingsView::RegisterButtonCallbacks() {
 
 void SettingsView::Inject(Engine::IObjectResolver& resolver) {
     _hapticControlller = &resolver.Resolve<::Controllers::HapticControlller>();
-    _inputController = resolver.TryResolve<Controllers::InputController>();
+    _inputController = &resolver.Resolve<Controllers::InputController>();
     InjectDependencies(resolver.Resolve<Quoril::DataSave::SettingsData>(), resolver.Resolve<GamePlay::SceneLoader>());
 }
 
@@ -69,7 +69,7 @@ void SettingsView::ShowVibration() {
 
 void SettingsView::Show() {
     // Taps on the menu never reach the field.
-    _screenState.HoldInputOff(this, _inputController);
+    _screenState.HoldInputOff(this, _inputController.Get());
     ShowWithAnimation();
 }
 
@@ -78,7 +78,7 @@ void SettingsView::FinishedShowAnim() { _screenState.HoldPause(this); }
 void SettingsView::OnResume() {
     _screenState.ReleasePause(this);
     HideWithAnimation();
-    _screenState.ReleaseInput(this, _inputController);
+    _screenState.ReleaseInput(this, _inputController.Get());
     if (_hapticControlller) _hapticControlller->PlayHaptic(Engine::HapticPreset::MediumImpact);
 }
 

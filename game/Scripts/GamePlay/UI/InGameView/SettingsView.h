@@ -78,7 +78,7 @@ private:
     Engine::UI::Button* _quitBtn = nullptr;
     Engine::UI::Button* _closeBtn = nullptr;
     InGameScreenState& _screenState;
-    Gameplay::Controllers::InputController* _inputController = nullptr;
+    Engine::Handle<Gameplay::Controllers::InputController> _inputController;
 };
 
 }  // namespace Gameplay::UI::InGameView

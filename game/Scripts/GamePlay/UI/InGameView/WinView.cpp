@@ -2,6 +2,7 @@
 
 #include "Quoril/DataSave/GameData.h"
 #include "Quoril/DataSave/PlayerProgressData.h"
+#include "Scripts/GamePlay/Controllers/InputController.h"
 #include "Scripts/GamePlay/SO/Bindings.h"
 #include "Scripts/GamePlay/SO/LevelVisualData.h"
 #include "Scripts/GamePlay/SceneLoad/SceneLoader.h"
@@ -12,7 +13,7 @@ namespace Gameplay::UI::InGameView {
 
 void WinView::Inject(Engine::IObjectResolver& resolver) {
     _sceneLoader = &resolver.Resolve<GamePlay::SceneLoader>();
-    _inputGate = resolver.TryResolve<Controllers::InputController>();
+    _inputGate = &resolver.Resolve<Controllers::InputController>();
     _progressData = &resolver.Resolve<Quoril::DataSave::PlayerProgressData>();
     _levelVisualData = &resolver.Resolve<SO::LevelVisualData>();
     InjectDependency(resolver.Resolve<Engine::ISubscriber<Messages::GameWinMessage>>(), resolver.Resolve<SO::Bindings>(),
@@ -23,7 +24,7 @@ void WinView::Inject(Engine::IObjectResolver& resolver) {
 void WinView::InjectDependency(Engine::ISubscriber<Messages::GameWinMessage>& gameWinSubscriber, SO::Bindings& bindings,
                                Quoril::DataSave::PlayerResourceData& resourceData,
                                Quoril::DataSave::GameData& gameData) {
-    InjectLevelEnd(bindings, resourceData, gameData, *_sceneLoader, _inputGate);
+    InjectLevelEnd(bindings, resourceData, gameData, *_sceneLoader, _inputGate.Get());
     _gameWinSubscription =
         gameWinSubscriber.Subscribe([this](const Messages::GameWinMessage& message) { OnWinGame(message); });
 }

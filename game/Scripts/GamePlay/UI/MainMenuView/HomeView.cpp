@@ -44,9 +44,9 @@ void HomeView::RegisterButtonCallbacks() {
 void HomeView::Inject(Engine::IObjectResolver& resolver) {
     _sceneLoader = &resolver.Resolve<GamePlay::SceneLoader>();
     _hapticControlller = &resolver.Resolve<::Controllers::HapticControlller>();
-    _tutorialController = resolver.TryResolve<Gameplay::TutorialController>();
+    _tutorialController = &resolver.Resolve<Gameplay::TutorialController>();
     _gameData = &resolver.Resolve<Quoril::DataSave::GameData>();
-    InjectDependency(resolver.TryResolve<Controllers::MapVisualController>(),
+    InjectDependency(&resolver.Resolve<Controllers::MapVisualController>(),
                      resolver.Resolve<Quoril::DataSave::PlayerProgressData>(), resolver.Resolve<SO::LevelVisualData>());
 }
 

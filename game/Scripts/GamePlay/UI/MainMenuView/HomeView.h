@@ -75,7 +75,7 @@ private:
     Engine::Task<void> LoadLevel();
 
     int _mapCount = 2;
-    Controllers::MapVisualController* _mapVisualController = nullptr;
+    Engine::Handle<Controllers::MapVisualController> _mapVisualController;
     Quoril::DataSave::PlayerProgressData* _playerProgressData = nullptr;
     const SO::LevelVisualData* _levelVisualData = nullptr;
     Engine::UI::Button* _playBtn = nullptr;

@@ -29,7 +29,7 @@ MenuBarController::MenuBarController(const MenuBarControllerData& data) : _data(
 
 void MenuBarController::Inject(Engine::IObjectResolver& resolver) {
     _hapticControlller = &resolver.Resolve<::Controllers::HapticControlller>();
-    _tutorialController = resolver.TryResolve<Gameplay::TutorialController>();
+    _tutorialController = &resolver.Resolve<Gameplay::TutorialController>();
 }
 
 void MenuBarController::Initialize() {

@@ -74,7 +74,7 @@ void UpgradeView::Inject(Engine::IObjectResolver& resolver) {
     _playerUpgradeData = &resolver.Resolve<Quoril::DataSave::PlayerUpgradeData>();
     _playerStaticUpgradeData = &resolver.Resolve<SO::PlayerStaticUpgradeData>();
     _resolver = &resolver;
-    _characterVisualController = resolver.TryResolve<Controllers::CharacterVisualController>();
+    _characterVisualController = &resolver.Resolve<Controllers::CharacterVisualController>();
     _playerResourceData = &resolver.Resolve<Quoril::DataSave::PlayerResourceData>();
     _gameData = &resolver.Resolve<Quoril::DataSave::GameData>();
     _runtimeData = &resolver.Resolve<Models::PlayerRuntimeData>();

@@ -69,7 +69,7 @@ private:
     const SO::PlayerStaticUpgradeData* _playerStaticUpgradeData = nullptr;
     SO::Bindings* _bindings = nullptr;
     Engine::IObjectResolver* _resolver = nullptr;
-    Controllers::CharacterVisualController* _characterVisualController = nullptr;
+    Engine::Handle<Controllers::CharacterVisualController> _characterVisualController;
     Quoril::DataSave::PlayerResourceData* _playerResourceData = nullptr;
     Quoril::DataSave::GameData* _gameData = nullptr;
     Models::PlayerRuntimeData* _runtimeData = nullptr;
