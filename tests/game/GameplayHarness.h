@@ -27,9 +27,8 @@ protected:
         app.GetService<Engine::ScopeOverrides>().Add(kRootScope, std::move(configure));
     }
 
-    // Boots into the level and waits until it runs: its perk screen fades out over the level's
-    // first frames and takes the finger until it has gone, as any screen on top does.
-    void BootLevel(int level = 0) {
+    // Boots straight into that level and stops at its first activated frame.
+    void OpenLevel(int level = 0) {
         GameBootOptions options;
         options.dataDir = dataDir.string();
         options.startLevel = level;
@@ -38,6 +37,12 @@ protected:
         scene = &app.Scenes().ActiveScene();
         levelScope = scene->FindComponent<GamePlay::GameplayState>();
         ASSERT_TRUE(levelScope && levelScope->IsBuilt());
+    }
+    // Opens the level and waits until it plays: its perk screen fades out over the level's first
+    // frames and takes the finger until it has gone, as any screen on top does.
+    void BootLevel(int level = 0) {
+        OpenLevel(level);
+        if (HasFatalFailure()) return;
         if (auto* ui = scene->FindComponent<Gameplay::UI::GameplayUIMediator>())
             for (int i = 0; i < 60 && !ui->PerkView()->IsHidden(); ++i) app.Step();
     }

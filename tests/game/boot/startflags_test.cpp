@@ -1,9 +1,13 @@
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "BootFixture.h"
 #include "Scripts/GamePlay/Controllers/WaveController.h"
 #include "Scripts/GamePlay/SO/GameDatabase.h"
+#include "serialization/Json.h"
 
 namespace {
 
@@ -15,6 +19,30 @@ protected:
         options.startLevel = level;
         options.contentRoot = std::move(contentRoot);
         return RegisterGame(app, options);
+    }
+    // Boots level 0 on a copy of the content whose level scene lacks the named object.
+    void ExpectBootFailureWithout(const std::string& object, const std::string& type) {
+        const std::filesystem::path content = dataDir / "content";
+        std::filesystem::copy(Engine::ContentService::DefaultContentRoot(), content,
+                              std::filesystem::copy_options::recursive);
+        const std::filesystem::path scenePath = content / "scenes" / "Gameplay.json";
+        std::ifstream in(scenePath);
+        Engine::Json scene = Engine::ParseJson(std::string(std::istreambuf_iterator<char>(in), {}));
+        in.close();
+        auto& objects = scene["objects"];
+        const size_t before = objects.size();
+        objects.erase(std::remove_if(objects.begin(), objects.end(),
+                                     [&](const Engine::Json& o) { return o.value("name", "") == object; }),
+                      objects.end());
+        ASSERT_EQ(objects.size(), before - 1);
+        std::ofstream(scenePath, std::ios::trunc) << scene.dump();
+        Start(0, content);
+        for (int i = 0; i < 120 && BootFailure(app).empty(); ++i) app.Step();
+        EXPECT_NE(BootFailure(app).find("No '" + type + "' in scene 'Gameplay' for scope 'GameplayState'"),
+                  std::string::npos)
+            << BootFailure(app);
+        app.RunFrames(30);
+        EXPECT_EQ(app.Scenes().ActiveScene().ObjectCount(), 0u) << "nothing of the level runs without it";
     }
 };
 
@@ -63,4 +91,14 @@ TEST_F(StartFlags, AnAuthoredLevelBootsWithoutAFailure) {
     Start(0);
     ASSERT_TRUE(RunUntilScene("Gameplay"));
     EXPECT_TRUE(BootFailure(app).empty());
+}
+
+// What the level's components cannot work without is resolved, never looked for or made up: a
+// level scene without one of them fails its scope's build, and the failure names what is missing
+// and the scope that missed it.
+TEST_F(StartFlags, ALevelSceneMissingARequiredComponentNamesItAndItsScope) {
+    ExpectBootFailureWithout("ObjectPool", "Game::Reusable::ObjectPool");
+}
+TEST_F(StartFlags, ALevelSceneMissingItsTouchInputNamesItAndItsScope) {
+    ExpectBootFailureWithout("TouchInput", "Gameplay::Controllers::InputController");
 }

@@ -5,7 +5,7 @@
 
 #include "Boot/LevelRunReport.h"
 #include "Scripts/GamePlay/Controllers/WaveController.h"
-#include "game/boot/BootFixture.h"
+#include "game/GameplayHarness.h"
 #include "render/Camera.h"
 #include "render/ShapeRenderer.h"
 
@@ -14,12 +14,9 @@ using Gameplay::Controllers::WaveController;
 
 // `--level N` goes straight into the level scene with N as the current level, and the run ends
 // with a one-line account of it.
-TEST_F(BootFixture, ALevelStartedFromTheCommandLinePlaysOnItsOwnAndReportsInOneLine) {
-    GameBootOptions options;
-    options.dataDir = dataDir.string();
-    options.startLevel = 1;
-    RegisterGame(app, options);
-    ASSERT_TRUE(RunUntilScene("Gameplay"));
+TEST_F(GameplayHarness, ALevelStartedFromTheCommandLinePlaysOnItsOwnAndReportsInOneLine) {
+    OpenLevel(1);
+    ASSERT_FALSE(HasFatalFailure());
     auto* driver = app.Scenes().ActiveScene().FindComponent<WaveController>();
     ASSERT_TRUE(driver);
     EXPECT_EQ(driver->LevelNumber(), 1);
@@ -38,12 +35,9 @@ TEST_F(BootFixture, ALevelStartedFromTheCommandLinePlaysOnItsOwnAndReportsInOneL
 
 // The shipped level scene: items enter the tank between its walls, over its floor, under its rail
 // and above the water of the level's first wave, and the camera keeps its portrait column.
-TEST_F(BootFixture, TheLevelSceneLetsItemsInFromAboveTheWaterInsideTheTank) {
-    GameBootOptions options;
-    options.dataDir = dataDir.string();
-    options.startLevel = 0;
-    RegisterGame(app, options);
-    ASSERT_TRUE(RunUntilScene("Gameplay"));
+TEST_F(GameplayHarness, TheLevelSceneLetsItemsInFromAboveTheWaterInsideTheTank) {
+    OpenLevel(0);
+    ASSERT_FALSE(HasFatalFailure());
     Engine::Scene& scene = app.Scenes().ActiveScene();
     Engine::GameObject* entry = scene.FindObject("ItemEntry");
     Engine::GameObject* left = scene.FindObject("WallLeft");

@@ -7,14 +7,14 @@
 #include "Scripts/GamePlay/GameStates/GameplayState.h"
 #include "Scripts/GamePlay/UI/GameplayUIMediator.h"
 #include "core/Application.h"
-#include "game/boot/BootFixture.h"
+#include "game/GameplayHarness.h"
 #include "input/InputSystem.h"
 #include "ui/Panel.h"
 #include "ui/UIDocument.h"
 #include "ui/VisualElement.h"
 
-// The game booted headless straight into a level, with the level's real UI document.
-class ScreensFixture : public BootFixture {
+// The shipped level with its real UI document.
+class ScreensFixture : public GameplayHarness {
 protected:
     // Writes a save file holding these coins before the boot reads it.
     void SeedSave(float coins, int level = 0) {
@@ -24,17 +24,11 @@ protected:
                                   << coins << "}}";
     }
     void StartLevel(int level = 0) {
-        GameBootOptions options;
-        options.dataDir = dataDir.string();
-        options.startLevel = level;
-        RegisterGame(app, options);
-        ASSERT_TRUE(RunUntilScene("Gameplay"));
-        mediator = app.Scenes().ActiveScene().FindComponent<Gameplay::UI::GameplayUIMediator>();
+        OpenLevel(level);
+        if (HasFatalFailure()) return;
+        mediator = scene->FindComponent<Gameplay::UI::GameplayUIMediator>();
         ASSERT_TRUE(mediator);
-        scope = app.Scenes().ActiveScene().FindComponent<GamePlay::GameplayState>();
-        ASSERT_TRUE(scope);
     }
-    Engine::IObjectResolver& Level() { return scope->Resolver(); }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
             Quoril::DataSave::SaveFileWriter::Instance().WaitIdle();
@@ -60,5 +54,4 @@ protected:
     }
 
     Gameplay::UI::GameplayUIMediator* mediator = nullptr;
-    GamePlay::GameplayState* scope = nullptr;
 };
