@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "Quoril/DataSave/SaveFileWriter.h"
 #include "core/Log.h"
@@ -78,6 +79,14 @@ public:
 
     // Deletes the file; logs whether there was one.
     static Engine::Task<void> DeleteDataAsync(std::string path, std::string fileName);
+
+    // Opens the folder in the desktop's file browser without waiting for it. A headless run
+    // opens nothing; a platform with no file browser to ask logs a warning.
+    static void ShowExplorer(const std::string& path);
+    // The program and its arguments ShowExplorer starts for path; empty where the platform has
+    // none. The folder goes as one absolute argument, so no text of it reads as an option or
+    // an address.
+    static std::vector<std::string> ExplorerCommand(const std::string& path);
 
 private:
     struct ReadResult {

@@ -8,6 +8,7 @@
 
 #include "Quoril/DataSave/GameData.h"
 #include "Quoril/DataSave/GameDataSaveController.h"
+#include "Quoril/DataSave/SaveManager.h"
 #include "SaveTestSupport.h"
 #include "core/Log.h"
 #include "serialization/JsonSerializer.h"
@@ -336,4 +337,30 @@ TEST(SaveData, ProgressAndUpgradeEntries) {
     EXPECT_EQ(attack.UpgradeLevel, 0);
     EXPECT_EQ(&data.PlayerUpgradeData().GetUpgradeInfo(UpgradeType::Attack), &attack);
     EXPECT_NE(Snapshot(data).find(R"("upgrades":[{"UpgradeType":1,"UpgradeLevel":0}])"), std::string::npos);
+}
+
+TEST_F(SaveFile, DeletingLogsWhetherThereWasAFile) {
+    const std::string dir = (folder.path / "del").string() + "/";
+    WriteAll(folder.path / "del" / "x.json", "{}");
+    auto first = SaveManager::DeleteDataAsync(dir, "x.json");
+    RunUntilDone(app, first);
+    ASSERT_TRUE(first.IsSucceeded());
+    EXPECT_FALSE(std::filesystem::exists(folder.path / "del" / "x.json"));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Info, "File deleted: " + dir + "x.json"));
+    auto again = SaveManager::DeleteDataAsync(dir, "x.json");
+    RunUntilDone(app, again);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "File does not exist: " + dir + "x.json"));
+}
+
+TEST_F(SaveFile, TheFolderGoesToTheFileBrowserAsOneAbsoluteArgumentAndNeverFromAHeadlessRun) {
+    for (const std::string& path : {std::string("/tmp/a b;rm -rf ~"), std::string("-x"), std::string("http://e.org")}) {
+        std::vector<std::string> command = SaveManager::ExplorerCommand(path);
+        ASSERT_EQ(command.size(), 2u) << path;
+        EXPECT_EQ(command[0], "xdg-open");
+        EXPECT_TRUE(std::filesystem::path(command[1]).is_absolute()) << command[1];
+        EXPECT_EQ(command[1], std::filesystem::absolute(path).string());
+    }
+    SaveManager::ShowExplorer(folder.path.string());
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Info, "is not opened in a run without a window"));
+    EXPECT_FALSE(log.Contains(Engine::LogLevel::Warning, "Platform not supported"));
 }
