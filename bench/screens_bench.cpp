@@ -24,6 +24,7 @@
 #include "render/Image.h"
 #include "render/RenderService.h"
 #include "render/SoftwareCanvas.h"
+#include "render/TextCache.h"
 #include "ui/UIDocument.h"
 #include "ui/UIService.h"
 
@@ -79,7 +80,7 @@ void BM_HudAndOpenPerkScreenUiFrame(benchmark::State& state) {
     OpenPerkScreen level;
     auto& ui = *Engine::UI::UIService::Find();
     Engine::Image target(540, 960);
-    Engine::SoftwareCanvas canvas(target);
+    Engine::SoftwareCanvas canvas(target, &level.app.GetService<Engine::TextCache>());
     std::vector<double> update, paint;
     int coins = 0;
     for (auto _ : state) {

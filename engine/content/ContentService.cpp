@@ -195,6 +195,7 @@ private:
 
 ContentService::ContentService(Application& app)
     : _app(app),
+      _dataFolder(app.GetService<DataFolder>()),
       // One at a time, in the order asked for: a clearing asked before a download runs before it.
       _queue(app.GetService<JobService>().CreateQueue("content", QueueShutdown::DropPending)) {
     Configure({});
@@ -256,7 +257,7 @@ void ContentService::Configure(ContentSettings settings) {
 fs::path ContentService::CacheFolder() const {
     // Resolved late: asking SDL for the player's folder creates it, which a run that never
     // touches the cache should not do.
-    if (_dataDir.empty()) _dataDir = DataFolder::Get();
+    if (_dataDir.empty()) _dataDir = _dataFolder.Get();
     return _dataDir / "ContentCache";
 }
 

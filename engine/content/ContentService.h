@@ -19,6 +19,7 @@
 
 namespace Engine {
 
+class DataFolder;
 class GameObject;
 class Scene;
 
@@ -34,7 +35,7 @@ struct ContentChange {
 struct ContentSettings {
     std::filesystem::path contentRoot;  // the installed content (empty: DefaultContentRoot())
     std::string sourceUrl;              // downloads come from here (empty: file:// of contentRoot)
-    std::filesystem::path dataDir;      // the player's data folder (empty: DataFolder::Get())
+    std::filesystem::path dataDir;      // the player's data folder (empty: the DataFolder service's)
     long stallSeconds = 30;             // a remote fetch that receives nothing this long fails
 };
 
@@ -120,6 +121,7 @@ private:
     void ForgetLoadedContent(const ContentChange& change);
 
     Application& _app;
+    DataFolder& _dataFolder;  // made before this service, so it ends after it
     ContentSettings _settings;
     mutable std::filesystem::path _dataDir;  // resolved on first use
     uint64_t _generation = 0;                // bumped by Configure: older work no longer informs the catalog

@@ -3,44 +3,38 @@
 #include <SDL.h>
 
 #include <cstdlib>
-#include <mutex>
 
 namespace Engine {
 
-namespace {
-std::mutex g_mutex;
-std::filesystem::path g_folder;
-std::string g_organisation;  // none: the folder is named after the app alone
-std::string g_application = "clawdrop";
-}  // namespace
+DataFolder::DataFolder(Application&) {}
 
 void DataFolder::Set(std::filesystem::path folder) {
-    std::lock_guard lock(g_mutex);
-    g_folder = std::move(folder);
+    std::lock_guard lock(_mutex);
+    _folder = std::move(folder);
 }
 
 void DataFolder::SetAppName(std::string organisation, std::string application) {
-    std::lock_guard lock(g_mutex);
-    g_organisation = std::move(organisation);
-    g_application = std::move(application);
+    std::lock_guard lock(_mutex);
+    _organisation = std::move(organisation);
+    _application = std::move(application);
 }
 
-std::filesystem::path DataFolder::Get() {
+std::filesystem::path DataFolder::Get() const {
     {
-        std::lock_guard lock(g_mutex);
-        if (!g_folder.empty()) return g_folder;
+        std::lock_guard lock(_mutex);
+        if (!_folder.empty()) return _folder;
     }
     return Resolve("");
 }
 
-std::filesystem::path DataFolder::Resolve(const std::string& explicitFolder) {
+std::filesystem::path DataFolder::Resolve(const std::string& explicitFolder) const {
     if (!explicitFolder.empty()) return explicitFolder;
     if (const char* env = std::getenv("CLAWDROP_DATA_DIR"); env && *env) return env;
     std::string organisation, application;
     {
-        std::lock_guard lock(g_mutex);
-        organisation = g_organisation;
-        application = g_application;
+        std::lock_guard lock(_mutex);
+        organisation = _organisation;
+        application = _application;
     }
     if (char* pref = SDL_GetPrefPath(organisation.c_str(), application.c_str())) {
         std::filesystem::path folder = pref;

@@ -1,19 +1,31 @@
 #pragma once
 #include <filesystem>
+#include <mutex>
 #include <string>
+
+#include "core/Application.h"
 
 namespace Engine {
 
-// The player's data folder: the save file and the content cache live here. The app sets it
-// from --data-dir; otherwise CLAWDROP_DATA_DIR, otherwise the folder SDL gives the app.
-class DataFolder {
+// The player's data folder of one application: the save file and the content cache live here.
+// The app sets it from --data-dir; otherwise CLAWDROP_DATA_DIR, otherwise the folder SDL gives
+// the app. Readable from any thread (the content downloads read it off the frame thread).
+class DataFolder : public Service {
 public:
-    static void Set(std::filesystem::path folder);
+    explicit DataFolder(Application& app);
+
+    void Set(std::filesystem::path folder);
     // The names SDL_GetPrefPath builds the default folder from.
-    static void SetAppName(std::string organisation, std::string application);
-    static std::filesystem::path Get();
+    void SetAppName(std::string organisation, std::string application);
+    std::filesystem::path Get() const;
     // explicitFolder if given, else the environment, else SDL's folder for the app.
-    static std::filesystem::path Resolve(const std::string& explicitFolder);
+    std::filesystem::path Resolve(const std::string& explicitFolder) const;
+
+private:
+    mutable std::mutex _mutex;
+    std::filesystem::path _folder;
+    std::string _organisation;  // none: the folder is named after the app alone
+    std::string _application = "clawdrop";
 };
 
 }  // namespace Engine

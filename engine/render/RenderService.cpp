@@ -15,6 +15,7 @@
 #include "render/RenderTexture.h"
 #include "render/Renderer.h"
 #include "render/ShapeRenderer.h"
+#include "render/TextCache.h"
 #include "render/TextRenderer.h"
 
 namespace Engine {
@@ -36,8 +37,9 @@ void Erase(std::vector<T*>& list, T* item) {
 }
 }  // namespace
 
-RenderService::RenderService(Application& app) : _app(app) {
+RenderService::RenderService(Application& app) : _app(app), _text(app.GetService<TextCache>()) {
     _backend = std::make_unique<OffscreenRenderer>(app.Config().windowWidth, app.Config().windowHeight);
+    _backend->FrameCanvas().SetTextCache(&_text);
     _lastWidth = _backend->Width();
     _lastHeight = _backend->Height();
     _renderHook = app.AddHook(FramePhase::Render, [this] { OnRenderPhase(); });
@@ -72,6 +74,7 @@ bool RenderService::OpenWindow(int width, int height, const std::string& title) 
     }
     _window = window.get();
     _backend = std::move(window);
+    _backend->FrameCanvas().SetTextCache(&_text);
     return true;
 }
 
@@ -80,6 +83,7 @@ void RenderService::CloseWindow() {
     int w = _backend->Width(), h = _backend->Height();
     _window = nullptr;
     _backend = std::make_unique<OffscreenRenderer>(w, h);
+    _backend->FrameCanvas().SetTextCache(&_text);
 }
 
 bool RenderService::HasWindow() const { return _window != nullptr; }
@@ -269,7 +273,7 @@ void RenderService::RenderFrame() {
         if (RenderTexture* target = c->TargetTexture()) {
             target->Create();
             if (!_textureCanvas)
-                _textureCanvas = std::make_unique<SoftwareCanvas>(target->GetImage());
+                _textureCanvas = std::make_unique<SoftwareCanvas>(target->GetImage(), &_text);
             else
                 _textureCanvas->Retarget(target->GetImage());
             _textureCanvas->BeginBatch();

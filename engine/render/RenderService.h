@@ -17,6 +17,7 @@ class Camera;
 class Renderer;
 class Light2D;
 class IParticleEmitter;
+class TextCache;
 
 // Draws the frame. In the Render phase: every enabled camera in depth order (its renderers culled by
 // layer and view, sorted by sorting layer, order in layer, then z), then overlayDraw (the UI) on top
@@ -91,6 +92,7 @@ private:
     void EnsureWindow();
 
     Application& _app;
+    TextCache& _text;  // the application's: made before this service, so it ends after it
     std::unique_ptr<OffscreenRenderer> _backend;
     WindowRenderer* _window = nullptr;
     bool _windowTried = false;

@@ -907,6 +907,22 @@ void SoftwareCanvas::Retarget(Image& target) {
     ResetState();
 }
 
+void SoftwareCanvas::SetTextCache(TextCache* text) {
+    Flush();
+    _text = text;
+    if (_text) _ownText.reset();
+}
+
+TextCache& SoftwareCanvas::Text() {
+    if (_text) return *_text;
+    if (!_ownText) _ownText = std::make_unique<TextCache>();
+    if (_batch && !_pinned) {
+        _pinned = _ownText.get();
+        _pinned->Pin();
+    }
+    return *_ownText;
+}
+
 void SoftwareCanvas::SetWorkerThreads(int count) { RasterWorkers::Shared().SetThreads(std::max(0, count)); }
 
 void SoftwareCanvas::BeginBatch() {
@@ -916,7 +932,8 @@ void SoftwareCanvas::BeginBatch() {
         _batch->commands.swap(_spare->commands);
         _batch->points.swap(_spare->points);
     }
-    (_text ? *_text : TextCache::Shared()).Pin();
+    _pinned = _text ? _text : _ownText.get();
+    if (_pinned) _pinned->Pin();
 }
 
 void SoftwareCanvas::Flush() {
@@ -932,7 +949,8 @@ void SoftwareCanvas::Flush() {
         for (const Command& c : commands)
             if (c.area.y0 < band.y1 && c.area.y1 > band.y0) Execute(target, c, band, points);
     });
-    (_text ? *_text : TextCache::Shared()).Unpin();
+    if (_pinned) _pinned->Unpin();
+    _pinned = nullptr;
     batch->commands.clear();
     batch->points.clear();
     _spare = std::move(batch);
@@ -1254,7 +1272,7 @@ void SplitLines(TextCache& cache, const std::string& utf8, bool bold, int px, fl
 }  // namespace
 
 FontMetrics SoftwareCanvas::GetFontMetrics(float size, bool bold) {
-    TextCache& cache = _text ? *_text : TextCache::Shared();
+    TextCache& cache = Text();
     float scale = _transform.back().ScaleFactor();
     if (scale <= 1e-9f) return {};
     int px = std::max(1, int(std::lround(size * scale)));
@@ -1265,7 +1283,7 @@ FontMetrics SoftwareCanvas::GetFontMetrics(float size, bool bold) {
 }
 
 Vector2 SoftwareCanvas::MeasureText(const std::string& utf8, const TextStyle& style) {
-    TextCache& cache = _text ? *_text : TextCache::Shared();
+    TextCache& cache = Text();
     float scale = _transform.back().ScaleFactor();
     if (utf8.empty() || scale <= 1e-9f) return {};
     int px = std::max(1, int(std::lround(style.size * scale)));
@@ -1281,7 +1299,7 @@ Vector2 SoftwareCanvas::MeasureText(const std::string& utf8, const TextStyle& st
 
 void SoftwareCanvas::DrawText(const std::string& utf8, Vector2 position, const TextStyle& style) {
     if (utf8.empty()) return;
-    TextCache& cache = _text ? *_text : TextCache::Shared();
+    TextCache& cache = Text();
     const Transform2D& t = _transform.back();
     float scale = t.ScaleFactor();
     if (scale <= 1e-9f) return;

@@ -15,7 +15,8 @@ class TextCache;
 // off-screen renderer draw through it, so they give the same pixels.
 class SoftwareCanvas : public Canvas {
 public:
-    // The image must outlive the canvas; its size is read at each call. text: null uses the shared cache.
+    // The image must outlive the canvas; its size is read at each call. text (which must outlive
+    // the canvas too): null keeps a cache of the canvas's own, made at its first text.
     explicit SoftwareCanvas(Image& target, TextCache* text = nullptr);
     ~SoftwareCanvas() override;
     SoftwareCanvas(const SoftwareCanvas&) = delete;
@@ -35,6 +36,8 @@ public:
 
     // Points the canvas at another image and resets clip, opacity and transform.
     void Retarget(Image& target);
+    // Draws and measures text with another cache from now on (null: one of the canvas's own).
+    void SetTextCache(TextCache* text);
     // Drops any unbalanced state (after a faulty draw callback).
     void ResetState();
     Image& Target() { return *_target; }
@@ -69,7 +72,11 @@ private:
     void Submit(const IntRect& area, const J& job);
 
     Image* _target;
+    TextCache& Text();
+
     TextCache* _text;
+    std::unique_ptr<TextCache> _ownText;
+    TextCache* _pinned = nullptr;  // the cache the open batch holds lines of
     std::vector<IntRect> _clip;
     std::vector<float> _opacity;
     std::vector<Transform2D> _transform;

@@ -46,11 +46,6 @@ void CopyCoverage(SDL_Surface* s, std::vector<uint8_t>& out) {
 }
 }  // namespace
 
-TextCache& TextCache::Shared() {
-    static TextCache cache;
-    return cache;
-}
-
 TextCache::TextCache() {
     if (TTF_Init() == 0)
         _ttfReady = true;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/Application.h"
 #include "render/Canvas.h"
 
 typedef struct _TTF_Font TTF_Font;
@@ -23,13 +24,14 @@ struct TextBitmap {
     uint64_t lastUse = 0;
 };
 
-// Fonts (DejaVu Sans and Sans Bold by default) and a cache of rendered lines, shared by every canvas
-// of the process. Main thread only.
-class TextCache {
+// Fonts (DejaVu Sans and Sans Bold by default) and a cache of rendered lines. The application's
+// one (its service) serves its renderers, its canvases and the UI's text measuring, and ends with
+// it; a canvas made on its own keeps a private one. Main thread only.
+class TextCache : public Service {
 public:
-    static TextCache& Shared();
     TextCache();
-    ~TextCache();
+    explicit TextCache(Application&) : TextCache() {}
+    ~TextCache() override;
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 

@@ -13,7 +13,7 @@ Vector2 TextRenderer::PreferredSize() const {
     if (text.empty()) return {};
     // Measured at a nominal pixel size and scaled: the shape of the text does not depend on it much.
     constexpr int kPx = 64;
-    TextCache& cache = TextCache::Shared();
+    TextCache& cache = Application::Current().GetService<TextCache>();
     int widest = 0, lines = 0;
     size_t start = 0;
     while (true) {

@@ -93,6 +93,9 @@ public:
     // Raised after a layout pass.
     Event<> layoutDone;
 
+    // The service the panel is on, or null.
+    UIService* OwningService() const { return _service; }
+
 private:
     friend class StyleResolver;
     friend class LayoutEngine;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "ui/UIService.h"
+
 namespace Engine::UI {
 
 TextElement::TextElement(std::string text) : _text(std::move(text)) {
@@ -53,7 +55,11 @@ const TextBlock& TextElement::LayoutLines(float wrapWidth) {
         if (c.size == size && c.bold == bold && (c.wrap == wrapWidth || (std::isnan(c.wrap) && std::isnan(wrapWidth))))
             return c.block;
     if (_cache.size() >= 4) _cache.erase(_cache.begin());
-    _cache.push_back({size, wrapWidth, bold, LayoutText(_runs, size, bold, wrapWidth, CurrentTextMeasurer())});
+    // Without an application there are no fonts of one either.
+    ApproximateTextMeasurer estimate;
+    UIService* service = OwningService();
+    TextMeasurer& measurer = service ? service->Measurer() : estimate;
+    _cache.push_back({size, wrapWidth, bold, LayoutText(_runs, size, bold, wrapWidth, measurer)});
     return _cache.back().block;
 }
 

@@ -15,31 +15,6 @@ size_t CodePoints(std::string_view s) {
     return n;
 }
 
-class FontTextMeasurer : public TextMeasurer {
-public:
-    float Width(std::string_view utf8, float size, bool bold) override {
-        if (utf8.empty()) return 0.f;
-        TextCache& cache = TextCache::Shared();
-        if (!cache.HasFont(bold)) return _fallback.Width(utf8, size, bold);
-        const int px = std::max(1, static_cast<int>(std::lround(size)));
-        return static_cast<float>(cache.LineWidth(bold, px, std::string(utf8))) * size / static_cast<float>(px);
-    }
-    float LineHeight(float size, bool bold) override {
-        TextCache& cache = TextCache::Shared();
-        if (!cache.HasFont(bold)) return _fallback.LineHeight(size, bold);
-        const int px = std::max(1, static_cast<int>(std::lround(size)));
-        return cache.Metrics(bold, px).lineHeight * size / static_cast<float>(px);
-    }
-
-private:
-    ApproximateTextMeasurer _fallback;
-};
-
-std::shared_ptr<TextMeasurer>& Slot() {
-    static std::shared_ptr<TextMeasurer> measurer;
-    return measurer;
-}
-
 }  // namespace
 
 float ApproximateTextMeasurer::Width(std::string_view utf8, float size, bool bold) {
@@ -48,13 +23,18 @@ float ApproximateTextMeasurer::Width(std::string_view utf8, float size, bool bol
 
 float ApproximateTextMeasurer::LineHeight(float size, bool) { return size * 1.2f; }
 
-TextMeasurer& CurrentTextMeasurer() {
-    auto& slot = Slot();
-    if (!slot) slot = std::make_shared<FontTextMeasurer>();
-    return *slot;
+float FontTextMeasurer::Width(std::string_view utf8, float size, bool bold) {
+    if (utf8.empty()) return 0.f;
+    if (!_cache.HasFont(bold)) return _fallback.Width(utf8, size, bold);
+    const int px = std::max(1, static_cast<int>(std::lround(size)));
+    return static_cast<float>(_cache.LineWidth(bold, px, std::string(utf8))) * size / static_cast<float>(px);
 }
 
-void SetTextMeasurer(std::shared_ptr<TextMeasurer> measurer) { Slot() = std::move(measurer); }
+float FontTextMeasurer::LineHeight(float size, bool bold) {
+    if (!_cache.HasFont(bold)) return _fallback.LineHeight(size, bold);
+    const int px = std::max(1, static_cast<int>(std::lround(size)));
+    return _cache.Metrics(bold, px).lineHeight * size / static_cast<float>(px);
+}
 
 TextBlock LayoutText(const std::vector<TextRun>& runs, float size, bool bold, float wrapWidth, TextMeasurer& m) {
     TextBlock block;

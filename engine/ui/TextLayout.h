@@ -7,6 +7,10 @@
 #include "core/Math.h"
 #include "ui/RichText.h"
 
+namespace Engine {
+class TextCache;
+}
+
 namespace Engine::UI {
 
 // Measures single lines of text; the UI lays text out with it, and the renderer draws what the
@@ -18,16 +22,24 @@ public:
     virtual float LineHeight(float size, bool bold) = 0;
 };
 
-// The measurer in use: the engine's fonts when one can be opened, otherwise a fixed-advance
-// estimate (0.55 em per character, 1.2 em lines).
-TextMeasurer& CurrentTextMeasurer();
-// Replaces it (null: back to the default).
-void SetTextMeasurer(std::shared_ptr<TextMeasurer> measurer);
-
+// A fixed-advance estimate: 0.55 em per character (0.6 bold), 1.2 em lines.
 class ApproximateTextMeasurer : public TextMeasurer {
 public:
     float Width(std::string_view utf8, float size, bool bold) override;
     float LineHeight(float size, bool bold) override;
+};
+
+// The engine's fonts from a text cache, or the estimate while the cache has no font. The UI
+// service measures with one over the application's cache unless told otherwise.
+class FontTextMeasurer : public TextMeasurer {
+public:
+    explicit FontTextMeasurer(TextCache& cache) : _cache(cache) {}
+    float Width(std::string_view utf8, float size, bool bold) override;
+    float LineHeight(float size, bool bold) override;
+
+private:
+    TextCache& _cache;
+    ApproximateTextMeasurer _fallback;
 };
 
 struct TextPiece {

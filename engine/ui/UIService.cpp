@@ -5,6 +5,7 @@
 #include "input/InputSystem.h"
 #include "render/RenderService.h"
 #include "render/Screen.h"
+#include "render/TextCache.h"
 #include "ui/Panel.h"
 #include "ui/UIRenderer.h"
 
@@ -14,8 +15,9 @@ UIService::UIService(Application& app)
     : _app(app),
       _screen{static_cast<float>(app.Config().windowWidth), static_cast<float>(app.Config().windowHeight)} {
     _hook = app.AddHook(FramePhase::UI, [this] { Tick(_app.Time().unscaledDeltaTime); });
-    // Made before this service, the input system outlives it.
+    // Made before this service, the input system and the text cache outlive it.
     _input = &app.GetService<InputSystem>();
+    _text = &app.GetService<TextCache>();
     _downListener = _input->pointerDown.Add([this](const PointerEvent& e) {
         if (DispatchPointerDown(e.position)) _input->ClaimPointer();
     });
@@ -67,6 +69,13 @@ UIService* UIService::FindExisting() {
     Application* app = Application::CurrentOrNull();
     return app ? app->FindService<UIService>() : nullptr;
 }
+
+TextMeasurer& UIService::Measurer() {
+    if (!_measurer) _measurer = std::make_shared<FontTextMeasurer>(*_text);
+    return *_measurer;
+}
+
+void UIService::SetTextMeasurer(std::shared_ptr<TextMeasurer> measurer) { _measurer = std::move(measurer); }
 
 void UIService::Tick(float unscaledDeltaSeconds) {
     const float deltaMs = unscaledDeltaSeconds * 1000.f;

@@ -4,12 +4,14 @@
 
 #include "core/Application.h"
 #include "core/Math.h"
+#include "ui/TextLayout.h"
 #include "ui/ValueAnimation.h"
 
 namespace Engine {
 class Canvas;
 class InputSystem;
 class RenderService;
+class TextCache;
 }
 
 namespace Engine::UI {
@@ -35,6 +37,11 @@ public:
     // One UI step; the frame hook calls it with the frame's unscaled delta.
     void Tick(float unscaledDeltaSeconds);
     AnimationRunner& Animations() { return _animations; }
+
+    // What this application's text is laid out with: its fonts (the text cache service), else
+    // the fixed-advance estimate. A measurer set here replaces it (null: back to the fonts).
+    TextMeasurer& Measurer();
+    void SetTextMeasurer(std::shared_ptr<TextMeasurer> measurer);
 
     // Panels on screen, drawn in ascending sorting order (ties in the order added).
     void AddPanel(Panel& panel);
@@ -64,6 +71,7 @@ private:
     Application& _app;
     Subscription _hook;
     InputSystem* _input = nullptr;
+    TextCache* _text = nullptr;
     Subscription _downListener, _moveListener, _upListener;
     RenderService* _render = nullptr;
     Subscription _overlayListener;
@@ -72,6 +80,7 @@ private:
     bool _shutDown = false;
     double _nowMs = 0.0;
     AnimationRunner _animations;
+    std::shared_ptr<TextMeasurer> _measurer;
     std::vector<Panel*> _panels;
     std::vector<Panel*> _tickOrder, _drawOrder;
     Vector2 _screen;

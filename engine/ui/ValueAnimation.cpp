@@ -38,11 +38,6 @@ void AnimationHandle::Stop() {
     if (auto e = _a->_element.lock()) e->AnimationEnded(_a.get());
 }
 
-AnimationRunner& AnimationRunner::Detached() {
-    static AnimationRunner runner;
-    return runner;
-}
-
 void AnimationRunner::Tick(float deltaMs) {
     // Animations started by completions below wait for the next tick.
     const size_t count = _running.size();

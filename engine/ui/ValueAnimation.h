@@ -73,8 +73,6 @@ public:
     void Add(std::shared_ptr<ValueAnimation> a) { _running.push_back(std::move(a)); }
     void Tick(float deltaMs);
     size_t RunningCount() const { return _running.size(); }
-    // Where animations go when no application is running: nothing ticks it.
-    static AnimationRunner& Detached();
 
 private:
     std::vector<std::shared_ptr<ValueAnimation>> _running;

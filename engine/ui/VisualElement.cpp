@@ -530,8 +530,13 @@ void VisualElement::StartAnimation(const std::shared_ptr<ValueAnimation>& a) {
         _animatedProperties.set(static_cast<size_t>(t.ids[i]));
         std::erase_if(_transitions, [&](const ActiveTransition& tr) { return tr.property == t.ids[i]; });
     }
-    UIService* service = UIService::Find();
-    (service ? service->Animations() : AnimationRunner::Detached()).Add(a);
+    // Without an application nothing would tick it: it stays where it started.
+    if (UIService* service = OwningService()) service->Animations().Add(a);
+}
+
+UIService* VisualElement::OwningService() const {
+    if (_panel && _panel->OwningService()) return _panel->OwningService();
+    return UIService::Find();
 }
 
 void VisualElement::AnimationEnded(ValueAnimation* a) {

@@ -22,6 +22,7 @@
 namespace Engine::UI {
 
 class Panel;
+class UIService;
 class Painter2D;
 
 enum class MeasureMode : uint8_t { Undefined, Exactly, AtMost };
@@ -131,6 +132,9 @@ public:
 
     // --- panel
     Panel* GetPanel() const { return _panel; }
+    // The UI service of the element's panel, else that of the current application (made on
+    // first use); null without an application.
+    UIService* OwningService() const;
 
     // --- layout and coordinates. Panel space: reference pixels, y down from the panel's top-left.
     // Relative to the parent's border box; NaN until the first layout.

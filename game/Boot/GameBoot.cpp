@@ -53,9 +53,9 @@ void RegisterGameTypes() {
 
 std::shared_ptr<Engine::SceneLoadOperation> RegisterGame(Engine::Application& app, const GameBootOptions& options) {
     RegisterGameTypes();
-    std::filesystem::path dataDir = Engine::DataFolder::Resolve(options.dataDir);
-    Engine::DataFolder::Set(dataDir);
-    Quoril::DataSave::GameDataSaveController::SetPersistentDataPath(dataDir.string());
+    auto& dataFolder = app.GetService<Engine::DataFolder>();
+    std::filesystem::path dataDir = dataFolder.Resolve(options.dataDir);
+    dataFolder.Set(dataDir);
 
     auto& content = app.GetService<Engine::ContentService>();
     content.Configure({options.contentRoot, options.contentUrl, dataDir});

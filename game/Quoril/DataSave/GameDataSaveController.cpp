@@ -8,11 +8,6 @@
 namespace Quoril::DataSave {
 
 namespace {
-std::string& OverridePath() {
-    static std::string path;
-    return path;
-}
-
 std::string WithoutTrailingSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
@@ -28,11 +23,8 @@ Engine::Task<void> GameDataSaveController::LoadGameData(GameData& gameData) {
     return SaveManager::LoadDataAsync(gameData, SaveFolder(), FileName);
 }
 
-void GameDataSaveController::SetPersistentDataPath(std::string path) { OverridePath() = WithoutTrailingSlash(std::move(path)); }
-
 std::string GameDataSaveController::PersistentDataPath() {
-    if (!OverridePath().empty()) return OverridePath();
-    return WithoutTrailingSlash(Engine::DataFolder::Get().string());
+    return WithoutTrailingSlash(Engine::Application::Current().GetService<Engine::DataFolder>().Get().string());
 }
 
 }  // namespace Quoril::DataSave

@@ -13,8 +13,7 @@ public:
     static Engine::Task<void> SaveGameData(GameData& gameData);
     static Engine::Task<void> LoadGameData(GameData& gameData);
 
-    // The app's persistent data folder: the one set here, else the engine's data folder.
-    static void SetPersistentDataPath(std::string path);
+    // The running application's data folder (its DataFolder service).
     static std::string PersistentDataPath();
     static std::string SaveFolder() { return PersistentDataPath() + "/GameDatas/"; }
     static std::string SaveFilePath() { return SaveFolder() + FileName; }

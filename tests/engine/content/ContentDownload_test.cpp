@@ -5,6 +5,7 @@
 
 #include "content/ContentPath.h"
 #include "content/ContentService.h"
+#include "content/DataFolder.h"
 #include "jobs/JobService.h"
 #include "content/ComponentRegistry.h"
 #include "engine/content/ContentTestSupport.h"
@@ -293,6 +294,18 @@ TEST(ContentPaths, ACatalogNamingAPathOutsideTheFolderFailsTheDownloadAndWritesN
         EXPECT_FALSE(fs::exists(dir / "player/escaped.json"));
         EXPECT_THROW(content.ReadFile(evil), LoadError);
     }
+}
+
+TEST(ContentCacheFolder, TheDataFolderOneRunSetsIsNotTheNextOnes) {
+    const fs::path elsewhere = fs::temp_directory_path() / "clawdrop-elsewhere";
+    {
+        Application first;
+        first.GetService<DataFolder>().Set(elsewhere);
+        EXPECT_EQ(first.GetService<ContentService>().CacheFolder(), elsewhere / "ContentCache");
+    }
+    Application second;
+    EXPECT_NE(second.GetService<ContentService>().CacheFolder(), elsewhere / "ContentCache");
+    EXPECT_EQ(second.GetService<ContentService>().CacheFolder(), second.GetService<DataFolder>().Resolve("") / "ContentCache");
 }
 
 TEST(Sha256, MatchesKnownDigests) {

@@ -58,7 +58,7 @@ void ExpectFadesAsOneLayer(const char* name, const std::function<void(Canvas&, f
 }  // namespace
 
 TEST(Alpha, EveryDrawingPathBlendsTowardsWhatIsBehind) {
-    ASSERT_TRUE(TextCache::Shared().HasFont(true)) << "DejaVu Sans Bold is needed (fonts-dejavu-core)";
+    ASSERT_TRUE(TextCache().HasFont(true)) << "DejaVu Sans Bold is needed (fonts-dejavu-core)";
     auto text = [](float alpha, bool outlined) {
         TextStyle s;
         s.size = 40.f;

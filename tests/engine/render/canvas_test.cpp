@@ -182,7 +182,7 @@ TEST(Canvas, GradientRunsFromFillToFillEnd) {
 }
 
 TEST(Canvas, TextDrawsInsideItsMeasuredBox) {
-    ASSERT_TRUE(TextCache::Shared().HasFont(false)) << "DejaVu Sans is needed (fonts-dejavu-core)";
+    ASSERT_TRUE(TextCache().HasFont(false)) << "DejaVu Sans is needed (fonts-dejavu-core)";
     Image img(200, 60);
     SoftwareCanvas canvas(img);
     TextStyle style;

@@ -14,7 +14,7 @@ using namespace RenderTest;
 // tiles, text outline, particles, whenever they were enabled), is dimmed by the global light; what
 // opts out and the overlay are not.
 TEST(GlobalLight, EveryWorldRendererAndEachOfItsPartsFollowsIt) {
-    ASSERT_TRUE(TextCache::Shared().HasFont(true)) << "DejaVu Sans Bold is needed (fonts-dejavu-core)";
+    ASSERT_TRUE(TextCache().HasFont(true)) << "DejaVu Sans Bold is needed (fonts-dejavu-core)";
     Application app;
     Camera& cam = MakeCamera(Color::Black());
     RenderService& rs = app.GetService<RenderService>();

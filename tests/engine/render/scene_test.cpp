@@ -76,7 +76,7 @@ TEST(DrawOrder, CameraSkipsCulledLayersAndWhatIsOutOfView) {
 }
 
 TEST(RenderScene, HeadlessScreenshotShowsSpritesBackgroundAndText) {
-    ASSERT_TRUE(TextCache::Shared().HasFont(true));
+    ASSERT_TRUE(TextCache().HasFont(true));
     TempDir dir;
     Application app;
     Camera& cam = MakeCamera(kSky);

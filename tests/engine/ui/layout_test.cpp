@@ -113,7 +113,7 @@ TEST_F(UiLayoutTest, NestedAutoSizesAndContentRect) {
 }
 
 TEST_F(UiLayoutTest, LabelsMeasureTheirText) {
-    SetTextMeasurer(std::make_shared<ApproximateTextMeasurer>());
+    ui.SetTextMeasurer(std::make_shared<ApproximateTextMeasurer>());
     auto* label = AddChild<Label>(Root());
     label->SetText("Hello <color=#FF0000>world</color>");
     label->Style().SetText("align-self: flex-start; font-size: 20px");
@@ -128,7 +128,6 @@ TEST_F(UiLayoutTest, LabelsMeasureTheirText) {
     label->SetText("Hi");
     Frames();
     EXPECT_NEAR(label->Layout().w, std::ceil(2 * 20 * 0.55f), 0.01f) << "a new text relays out";
-    SetTextMeasurer(nullptr);
 }
 
 TEST_F(UiLayoutTest, TransformsMoveWorldBoundsNotLayout) {

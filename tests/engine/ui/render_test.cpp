@@ -7,6 +7,7 @@
 #include "render/SoftwareCanvas.h"
 #include "render/TextCache.h"
 #include "ui/Image.h"
+#include "core/Log.h"
 #include "ui/Label.h"
 #include "ui/Painter2D.h"
 #include "ui/UIRenderer.h"
@@ -96,7 +97,7 @@ TEST_F(UiRenderTest, PicturesAndCustomContent) {
 }
 
 TEST_F(UiRenderTest, RichTextDrawsInItsColours) {
-    if (!TextCache::Shared().HasFont(false)) GTEST_SKIP() << "no font";
+    if (!TextCache().HasFont(false)) GTEST_SKIP() << "no font";
     auto* label = AddChild<Label>(Root());
     label->Style().SetText("position: absolute; left: 0; top: 0; font-size: 40px; color: #FFFFFF");
     label->SetText("<color=#FF0000>MMMM</color>");
@@ -132,6 +133,40 @@ TEST(UiSprites, WhatOneRunRegistersIsGoneInTheNext) {
     }
     Application second;
     EXPECT_FALSE(SpriteLibrary::Shared().Has("coin"));
+}
+
+// Far wider than any font: 3 em a character.
+class WideMeasurer : public TextMeasurer {
+public:
+    float Width(std::string_view utf8, float size, bool) override { return static_cast<float>(utf8.size()) * size * 3.f; }
+    float LineHeight(float size, bool) override { return size; }
+};
+
+TEST(UiText, WhatOneRunSetsForTextIsGoneInTheNext) {
+    auto labelWidth = [](Application& app) {
+        Panel panel;
+        auto settings = std::make_shared<PanelSettings>("test");
+        settings->SetScaleMode(ScaleMode::ConstantPixelSize);
+        panel.SetPanelSettings(settings);
+        app.GetService<UIService>().AddPanel(panel);
+        auto* label = panel.Root().AddNew<Label>();
+        label->SetText("Hi");
+        label->Style().SetText("align-self: flex-start; font-size: 20px");
+        app.RunFrames(1);
+        return label->Layout().w;
+    };
+    {
+        Application first;
+        LogCapture log;
+        log.SetSilent(true);
+        first.GetService<UIService>().SetTextMeasurer(std::make_shared<WideMeasurer>());
+        EXPECT_FLOAT_EQ(labelWidth(first), 120.f);
+        first.GetService<TextCache>().SetFontFile(false, "/nonexistent/font.ttf");
+        EXPECT_FALSE(first.GetService<TextCache>().HasFont(false));
+    }
+    Application second;
+    EXPECT_LT(labelWidth(second), 60.f) << "measured by the fonts again";
+    EXPECT_TRUE(second.GetService<TextCache>().HasFont(false)) << "DejaVu Sans is needed (fonts-dejavu-core)";
 }
 
 }  // namespace

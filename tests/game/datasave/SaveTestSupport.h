@@ -6,20 +6,23 @@
 
 #include "Quoril/DataSave/GameDataSaveController.h"
 #include "Quoril/DataSave/SaveFileWriter.h"
+#include "content/DataFolder.h"
 #include "core/Application.h"
 #include "tasks/Task.h"
 
-// A fresh persistent data folder per test, removed afterwards.
+// A fresh persistent data folder per test, removed afterwards; an application saves there once
+// it uses it.
 class TempDataFolder {
 public:
+    explicit TempDataFolder(Engine::Application& app) : TempDataFolder() { UseIn(app); }
     TempDataFolder() {
         static int counter = 0;
         path = std::filesystem::temp_directory_path() /
                ("clawdrop-frame-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
-        Quoril::DataSave::GameDataSaveController::SetPersistentDataPath(path.string());
     }
+    void UseIn(Engine::Application& app) const { app.GetService<Engine::DataFolder>().Set(path); }
     ~TempDataFolder() {
         if (Engine::Application::CurrentOrNull()) Quoril::DataSave::SaveFileWriter::Instance().WaitIdle();
         std::error_code ec;

@@ -45,7 +45,7 @@ std::string Snapshot(GameData& data) { return Engine::JsonSerializer::WriteText(
 class SaveFile : public ::testing::Test {
 protected:
     Engine::Application app;
-    TempDataFolder folder;
+    TempDataFolder folder{app};
     Engine::LogCapture log;
 };
 
@@ -231,6 +231,7 @@ TEST(SaveQueue, ASaveAskedForAsTheApplicationEndsReachesTheDisk) {
     data.TutorialData().Section = 3;
     {
         Engine::Application app;
+        folder.UseIn(app);
         for (int i = 0; i < 20; ++i) data.Save().Forget();
     }
     EXPECT_EQ(ReadAll(folder.SaveFile()), Snapshot(data));
