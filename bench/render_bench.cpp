@@ -1,10 +1,12 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "core/Application.h"
 #include "core/GameObject.h"
 #include "core/Random.h"
+#include "core/Transform.h"
 #include "render/Camera.h"
 #include "render/ParticleSystem.h"
 #include "render/RenderService.h"
@@ -19,6 +21,7 @@ namespace {
 struct BusyScene {
     Application app;
     RenderService* rs = nullptr;
+    std::vector<GameObject*> sprites;
 
     BusyScene() {
         Random::Seed(1234);
@@ -37,6 +40,7 @@ struct BusyScene {
             GameObject* go = GameObject::Create("sprite " + std::to_string(i));
             go->transform().SetPosition({Random::Range(-4.8f, 4.8f), Random::Range(-8.6f, 8.6f), 0.f});
             go->transform().SetRotation(Random::Range(0.f, 360.f));
+            sprites.push_back(go);
             ShapeRenderer& s = go->AddComponent<ShapeRenderer>();
             s.shape = shapes[i % 5];
             s.size = {Random::Range(0.6f, 1.0f), Random::Range(0.6f, 1.0f)};
@@ -83,6 +87,28 @@ void BM_RenderBusyFrameOffscreen(benchmark::State& state) {
     state.counters["texts"] = 50;
 }
 BENCHMARK(BM_RenderBusyFrameOffscreen)->Unit(benchmark::kMillisecond);
+
+// The same frame with every sprite moved and turned a little before each draw, as a falling pile:
+// no sprite looks as it did the frame before, so none is drawn from a kept tile.
+void BM_RenderBusyFrameMovingSprites(benchmark::State& state) {
+    BusyScene scene;
+    int frame = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++frame;
+        for (size_t i = 0; i < scene.sprites.size(); ++i) {
+            Transform& t = scene.sprites[i]->transform();
+            Vector3 p = t.Position();
+            t.SetPosition({p.x, p.y + ((frame + int(i)) % 2 ? 0.013f : -0.013f), p.z});
+            t.SetRotation(t.Rotation() + 0.7f);
+        }
+        state.ResumeTiming();
+        scene.rs->RenderFrame();
+        benchmark::DoNotOptimize(scene.rs->LastFrame().Pixels());
+    }
+    state.counters["sprites"] = 500;
+}
+BENCHMARK(BM_RenderBusyFrameMovingSprites)->Unit(benchmark::kMillisecond);
 
 // The whole frame loop with rendering on, as a headless screenshot run does.
 void BM_HeadlessFrameWithRendering(benchmark::State& state) {

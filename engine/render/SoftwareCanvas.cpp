@@ -4,7 +4,11 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <bit>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -359,6 +363,57 @@ struct PolylineSdf {
     }
 };
 
+// A shape drawn once into a tile of its own: the premultiplied colours that would be blended over
+// its pixel box, so blending the tile gives the pixels drawing the shape there gives. Only what
+// each row needs is kept, packed: its edges, and its middle unless that is one colour, so blending
+// a tile reads little more memory than the shape's outline.
+struct ShapeTile {
+    struct Row {
+        int x0, o0, o1, x1;  // the row has pixels in [x0, x1); [o0, o1) is its middle
+        int offset;          // of the row's kept pixels: [x0, o0), the middle unless solid, [o1, x1)
+        uint32_t color;      // a solid middle's colour
+        bool solid;          // the middle is one colour
+        bool opaque;         // a kept middle is opaque throughout (copied, not blended)
+    };
+    std::vector<uint32_t> pixels;  // at least the whole box, for drawing into
+    std::vector<Row> rows;
+    int w = 0, h = 0;
+
+    size_t Bytes() const { return pixels.capacity() * sizeof(uint32_t) + rows.capacity() * sizeof(Row); }
+    void Reset(int width, int height) {
+        w = width;
+        h = height;
+        if (pixels.size() < static_cast<size_t>(w) * h) pixels.resize(static_cast<size_t>(w) * h);
+        rows.resize(h);
+    }
+    // For shapes drawn over the whole box (cleared first): finds each row's reach and its opaque
+    // stretch and packs the rows in place.
+    void Pack() {
+        uint32_t* data = pixels.data();
+        size_t out = 0;  // never past the row being read, so packing in place is safe
+        auto keep = [&](const uint32_t* from, int n) {
+            std::memmove(data + out, from, static_cast<size_t>(n) * sizeof(uint32_t));
+            out += static_cast<size_t>(n);
+        };
+        for (int y = 0; y < h; ++y) {
+            const uint32_t* p = data + static_cast<size_t>(y) * w;
+            int x0 = 0, x1 = w;
+            while (x0 < x1 && p[x0] == 0) ++x0;
+            while (x1 > x0 && p[x1 - 1] == 0) --x1;
+            int o0 = x0;
+            while (o0 < x1 && (p[o0] >> 24) != 255) ++o0;
+            int o1 = o0;
+            while (o1 < x1 && (p[o1] >> 24) == 255) ++o1;
+            bool solid = o1 > o0;
+            for (int x = o0; x < o1 && solid; ++x) solid = p[x] == p[o0];
+            rows[y] = {x0, o0, o1, x1, static_cast<int>(out), solid ? p[o0] : 0u, solid, true};
+            keep(p + x0, o0 - x0);
+            if (!solid) keep(p + o0, o1 - o0);
+            keep(p + o1, x1 - o1);
+        }
+    }
+};
+
 struct Raster {
     uint32_t* pixels;
     int stride;
@@ -374,6 +429,10 @@ struct Raster {
     uint32_t fillEnd;
     float g0, gInv;       // local coordinate where the gradient starts, 1 / its length
     bool additive;
+    ShapeTile* tile = nullptr;  // set: the rows go packed into the tile (pixels, stride unused)
+    // Pixel (x, y) of the shape's own grid (area is in it) is pixel (x + ox, y + oy) of the target.
+    int ox = 0, oy = 0;
+    ptrdiff_t RowStart(int y) const { return static_cast<ptrdiff_t>(y + oy) * stride + ox; }
 };
 
 template <class Sdf>
@@ -409,15 +468,15 @@ struct Rasteriser {
         return static_cast<uint32_t>(c * 255.f + 0.5f);
     }
     // One pixel's coverage from its distance.
-    void Shade(uint32_t* row, int x, float lx, float ly, float deepInside) const {
+    void Shade(uint32_t& dst, float lx, float ly, float deepInside) const {
         float d = sdf(lx, ly) * R.pixelsPerUnit;
         if (d >= halfSoft) return;
         if (d <= deepInside) {
             uint32_t f = FillAt(lx, ly);
             if (solidFill)
-                row[x] = f;
+                dst = f;
             else
-                Put(row[x], f);
+                Put(dst, f);
             return;
         }
         uint32_t outer = Cov(d);
@@ -431,7 +490,7 @@ struct Rasteriser {
         } else {
             color = outer == 255 ? FillAt(lx, ly) : Scale(FillAt(lx, ly), outer);
         }
-        Put(row[x], color);
+        Put(dst, color);
     }
     // Blends a run of source pixels. Blending over with the alpha's complement is exact at both ends
     // (a transparent source keeps the pixel, an opaque one replaces it), so no pixel needs a branch.
@@ -450,29 +509,37 @@ struct Rasteriser {
             out[i] = Scale(R.fill, 255 - k) + Scale(R.fillEnd, k);
         }
     }
-    void FillRun(uint32_t* row, int x0, int x1, Vector2 base, Vector2 step) const {
+    // dst is pixel x0's. Store: dst is a clear tile's, so the colours are written rather than blended.
+    template <bool Store = false>
+    void FillRun(uint32_t* dst, int x0, int x1, Vector2 base, Vector2 step) const {
+        const int n = x1 - x0;
         if (!R.gradient) {
-            if (solidFill) {
-                std::fill(row + x0, row + x1, R.fill);
+            if (solidFill || Store) {
+                std::fill(dst, dst + n, R.fill);
             } else if (R.additive) {
-                for (int i = x0; i < x1; ++i) BlendAdd(row[i], R.fill);
+                for (int i = 0; i < n; ++i) BlendAdd(dst[i], R.fill);
             } else {
                 const uint32_t f = R.fill, k = 255 - (f >> 24);
-                for (int i = x0; i < x1; ++i) row[i] = f + Scale(row[i], k);
+                for (int i = 0; i < n; ++i) dst[i] = f + Scale(dst[i], k);
             }
             return;
         }
         alignas(64) uint32_t colors[kBlock];
         for (int x = x0; x < x1; x += kBlock) {
             GradientBlock(colors, x, base, step);
-            BlendRun(row + x, colors, std::min(kBlock, x1 - x));
+            const int m = std::min(kBlock, x1 - x);
+            if (Store)
+                std::copy(colors, colors + m, dst + (x - x0));
+            else
+                BlendRun(dst + (x - x0), colors, m);
         }
     }
 
     // Edge pixels a block at a time: first the distances, in loops without branches the compiler
     // turns into vector code, then coverage and colour, then the blend. The result is the same as
     // shading each pixel on its own (a fully covered or empty pixel comes out of the same formulas).
-    void ShadeRun(uint32_t* row, int x0, int x1, Vector2 base, Vector2 step) const {
+    template <bool Store = false>
+    void ShadeRun(uint32_t* dst, int x0, int x1, Vector2 base, Vector2 step) const {
         alignas(64) float d[kBlock];
         alignas(64) uint32_t fills[kBlock];
         alignas(64) uint32_t colors[kBlock];
@@ -499,7 +566,11 @@ struct Rasteriser {
                 const uint32_t inner = static_cast<uint32_t>(static_cast<int>(ci * 255.f + 0.5f));
                 colors[i] = Scale(fills[i], inner) + Scale(outline, outer - inner);
             }
-            BlendRun(row + x, colors, std::min(kBlock, x1 - x));
+            const int m = std::min(kBlock, x1 - x);
+            if (Store)
+                std::copy(colors, colors + m, dst + (x - x0));
+            else
+                BlendRun(dst + (x - x0), colors, m);
         }
     }
 
@@ -526,14 +597,18 @@ struct Rasteriser {
         // A little slack on both sides absorbs rounding in the span arithmetic.
         const float grow = (halfSoft + 0.05f) / R.pixelsPerUnit;
         const float shrink = (-deepInside + 0.05f) / R.pixelsPerUnit;
+        // A tile's rows go packed one after another; a middle of one colour is not written at all.
+        ShapeTile* tile = R.tile;
+        size_t out = 0;
+        const bool opaqueMiddle = !R.additive && (R.fill >> 24) == 255 && (!R.gradient || (R.fillEnd >> 24) == 255);
         for (int y = R.area.y0; y < R.area.y1; ++y) {
+            if (tile) tile->rows[y] = {0, 0, 0, 0, static_cast<int>(out), 0u, false, false};
             const Vector2 base = R.inverse.Apply({0.5f, y + 0.5f});
             Span outer;
             if (!shape.RowSpan(base, line, grow, outer)) continue;
             int xo0 = std::max(R.area.x0, static_cast<int>(std::ceil(std::max(outer.t0, -1e9f))));
             int xo1 = std::min(R.area.x1, static_cast<int>(std::floor(std::min(outer.t1, 1e9f))) + 1);
             if (xo0 >= xo1) continue;
-            uint32_t* row = R.pixels + static_cast<size_t>(y) * R.stride;
             Span inner;
             int xi0 = xo1, xi1 = xo1;
             if (shape.RowSpan(base, line, -shrink, inner)) {
@@ -541,10 +616,34 @@ struct Rasteriser {
                 xi1 = std::min(xo1, static_cast<int>(std::floor(std::min(inner.t1, 1e9f))) + 1);
                 if (xi0 >= xi1) xi0 = xi1 = xo1;
             }
-            ShadeRun(row, xo0, xi0, base, step);
+            if (tile) {
+                uint32_t* data = tile->pixels.data();
+                ShapeTile::Row& r = tile->rows[y];
+                r.x0 = xo0;
+                r.o0 = xi0;
+                r.o1 = xi1;
+                r.x1 = xo1;
+                ShadeRun<true>(data + out, xo0, xi0, base, step);
+                out += static_cast<size_t>(xi0 - xo0);
+                if (xi0 < xi1) {
+                    if (!R.gradient) {
+                        r.solid = true;
+                        r.color = R.fill;
+                    } else {
+                        FillRun<true>(data + out, xi0, xi1, base, step);
+                        out += static_cast<size_t>(xi1 - xi0);
+                        r.opaque = opaqueMiddle;
+                    }
+                    ShadeRun<true>(data + out, xi1, xo1, base, step);
+                    out += static_cast<size_t>(xo1 - xi1);
+                }
+                continue;
+            }
+            const ptrdiff_t row = R.RowStart(y);
+            ShadeRun(R.pixels + (row + xo0), xo0, xi0, base, step);
             if (xi0 < xi1) {
-                FillRun(row, xi0, xi1, base, step);
-                ShadeRun(row, xi1, xo1, base, step);
+                FillRun(R.pixels + (row + xi0), xi0, xi1, base, step);
+                ShadeRun(R.pixels + (row + xi1), xi1, xo1, base, step);
             }
         }
     }
@@ -555,7 +654,7 @@ struct Rasteriser {
         const float invL = 1.f / R.lipschitz;
         const Vector2 step{R.inverse.a, R.inverse.b};
         for (int y = R.area.y0; y < R.area.y1; ++y) {
-            uint32_t* row = R.pixels + static_cast<size_t>(y) * R.stride;
+            const ptrdiff_t row = R.RowStart(y);
             const Vector2 base = R.inverse.Apply({0.5f, y + 0.5f});
             int x = R.area.x0;
             while (x < R.area.x1) {
@@ -571,11 +670,11 @@ struct Rasteriser {
                 }
                 if (b <= deepInside) {
                     int end = std::min(R.area.x1, x + 1 + static_cast<int>((deepInside - b) * invL));
-                    FillRun(row, x, end, base, step);
+                    FillRun(R.pixels + (row + x), x, end, base, step);
                     x = end;
                     continue;
                 }
-                Shade(row, x, lx, ly, deepInside);
+                Shade(R.pixels[row + x], lx, ly, deepInside);
                 ++x;
             }
         }
@@ -585,6 +684,16 @@ struct Rasteriser {
 template <class Sdf>
 void RasterShape(const Raster& R, const Sdf& sdf) {
     Rasteriser<Sdf>(R, sdf).Run();
+}
+
+// Whether the shape is drawn by row spans (then it can draw its rows packed into a tile).
+template <class Sdf>
+bool DrawnBySpans(const Sdf& sdf) {
+    if constexpr (requires(Span sp, RowLine l) { sdf.RowSpan(Vector2{}, l, 0.f, sp); }) {
+        if constexpr (requires { sdf.HasRowSpans(); }) return sdf.HasRowSpans();
+        return true;
+    }
+    return false;
 }
 
 // +1 or -1 when the polygon is convex (by its turning), 0 otherwise.
@@ -653,7 +762,13 @@ struct FillJob {
     uint32_t color;
 };
 
-using Job = std::variant<ShapeJob, CoverageJob, ImageJob, FillJob>;
+struct TileJob {
+    const ShapeTile* tile;
+    int x0, y0;  // the tile's top-left pixel
+    bool additive;
+};
+
+using Job = std::variant<ShapeJob, CoverageJob, ImageJob, FillJob, TileJob>;
 
 struct Command {
     IntRect area;
@@ -677,9 +792,9 @@ IntRect MappedBox(const Transform2D& map, float w, float h) {
     return {int(std::floor(x0)), int(std::floor(y0)), int(std::ceil(x1)), int(std::ceil(y1))};
 }
 
-void Run(Image& target, const ShapeJob& job, const IntRect& area, const std::vector<Vector2>& points) {
+void RunShape(const ShapeJob& job, const IntRect& area, const std::vector<Vector2>& points) {
     Raster R = job.raster;
-    R.area = area;
+    R.area = {area.x0 - R.ox, area.y0 - R.oy, area.x1 - R.ox, area.y1 - R.oy};
     std::visit(
         [&](auto sdf) {
             if constexpr (requires { sdf.p; })
@@ -687,7 +802,6 @@ void Run(Image& target, const ShapeJob& job, const IntRect& area, const std::vec
             RasterShape(R, sdf);
         },
         job.sdf);
-    (void)target;
 }
 
 // The text layer's pixel for a fill and an outline coverage: fill over outline, then faded.
@@ -782,14 +896,60 @@ void Run(Image& target, const FillJob& job, const IntRect& area) {
     for (int y = area.y0; y < area.y1; ++y) std::fill(target.Row(y) + area.x0, target.Row(y) + area.x1, job.color);
 }
 
+void BlendTileRun(uint32_t* dst, const uint32_t* src, int n) {
+    for (int i = 0; i < n; ++i) dst[i] = src[i] + Scale(dst[i], 255 - (src[i] >> 24));
+}
+
+void Run(Image& target, const TileJob& job, const IntRect& area) {
+    const ShapeTile& tile = *job.tile;
+    const int cx0 = area.x0 - job.x0, cx1 = area.x1 - job.x0;
+    for (int y = area.y0; y < area.y1; ++y) {
+        const ShapeTile::Row& r = tile.rows[y - job.y0];
+        if (std::max(r.x0, cx0) >= std::min(r.x1, cx1)) continue;
+        const uint32_t* left = tile.pixels.data() + r.offset;
+        const uint32_t* middle = left + (r.o0 - r.x0);
+        const uint32_t* right = middle + (r.solid ? 0 : r.o1 - r.o0);
+        uint32_t* dst = target.Row(y) + job.x0;
+        // Each stretch clipped to the area; k counts from the stretch's start.
+        auto part = [&](int from, int to, auto&& fn) {
+            const int a = std::max(from, cx0), b = std::min(to, cx1);
+            if (a < b) fn(dst + a, b - a, a - from);
+        };
+        if (job.additive) {
+            part(r.x0, r.o0, [&](uint32_t* d, int n, int k) { for (int i = 0; i < n; ++i) BlendAdd(d[i], left[k + i]); });
+            part(r.o0, r.o1, [&](uint32_t* d, int n, int k) {
+                for (int i = 0; i < n; ++i) BlendAdd(d[i], r.solid ? r.color : middle[k + i]);
+            });
+            part(r.o1, r.x1, [&](uint32_t* d, int n, int k) { for (int i = 0; i < n; ++i) BlendAdd(d[i], right[k + i]); });
+            continue;
+        }
+        part(r.x0, r.o0, [&](uint32_t* d, int n, int k) { BlendTileRun(d, left + k, n); });
+        part(r.o0, r.o1, [&](uint32_t* d, int n, int k) {
+            if (r.solid) {
+                const uint32_t c = r.color, keep = 255 - (c >> 24);
+                if (keep == 0)
+                    std::fill(d, d + n, c);
+                else if (c != 0)
+                    for (int i = 0; i < n; ++i) d[i] = c + Scale(d[i], keep);
+            } else if (r.opaque) {
+                std::copy(middle + k, middle + k + n, d);
+            } else {
+                BlendTileRun(d, middle + k, n);
+            }
+        });
+        part(r.o1, r.x1, [&](uint32_t* d, int n, int k) { BlendTileRun(d, right + k, n); });
+    }
+}
+
 void Execute(Image& target, const Command& c, const IntRect& band, const std::vector<Vector2>& points) {
     IntRect area = Intersect(c.area, band);
     if (area.Empty()) return;
     switch (c.job.index()) {
-        case 0: Run(target, std::get<ShapeJob>(c.job), area, points); break;
+        case 0: RunShape(std::get<ShapeJob>(c.job), area, points); break;
         case 1: Run(target, std::get<CoverageJob>(c.job), area); break;
         case 2: Run(target, std::get<ImageJob>(c.job), area); break;
         case 3: Run(target, std::get<FillJob>(c.job), area); break;
+        case 4: Run(target, std::get<TileJob>(c.job), area); break;
     }
 }
 
@@ -890,14 +1050,172 @@ private:
 // it runs.
 constexpr int kBandRows = 32;
 
+// The largest pixel box drawn through a tile: items and their details, not panels or backgrounds.
+constexpr int64_t kMaxTilePixels = 128 * 128;
+
+// A tile to draw before the bands run, as the shape's own job aimed at the tile.
+struct TileFill {
+    ShapeJob job;
+    ShapeTile* tile;
+};
+
+void FillTile(ShapeTile& tile, ShapeJob job, const std::vector<Vector2>& points) {
+    job.raster.ox = job.raster.oy = 0;
+    if (std::visit([](const auto& sdf) { return DrawnBySpans(sdf); }, job.sdf)) {
+        job.raster.tile = &tile;
+        RunShape(job, {0, 0, tile.w, tile.h}, points);
+        return;
+    }
+    std::fill(tile.pixels.begin(), tile.pixels.begin() + static_cast<size_t>(tile.w) * tile.h, 0u);
+    job.raster.pixels = tile.pixels.data();
+    job.raster.stride = tile.w;
+    RunShape(job, {0, 0, tile.w, tile.h}, points);
+    tile.Pack();
+}
+
 }  // namespace
 
 struct SoftwareCanvas::Batch {
     std::vector<Command> commands;
     std::vector<Vector2> points;
+    std::vector<TileFill> tiles;
 };
 
-SoftwareCanvas::SoftwareCanvas(Image& target, TextCache* text) : _target(&target), _text(text) { ResetState(); }
+// Tiles of the small shapes drawn lately, by everything that decides their pixels: the shape, its
+// paint, the linear part of its map and where it falls within a pixel (in sixteenths). Items are a
+// few shapes drawn over and over, and a settled pile draws the same ones frame after frame.
+struct SoftwareCanvas::ShapeCache {
+    static constexpr int kKeyWords = 72;
+    static constexpr int kMaxPoints = 16;
+    static constexpr size_t kMaxSlots = 4096;
+    static constexpr size_t kTableSize = 8192;  // a power of two, twice the slots
+
+    struct Key {
+        uint32_t w[kKeyWords];
+        int n = 0;
+        uint64_t hash = 0;
+        void Add(uint32_t v) { w[n++] = v; }
+        void Add(float f) { Add(std::bit_cast<uint32_t>(f)); }
+        void Finish() {
+            uint64_t h = 1469598103934665603ull;
+            for (int i = 0; i < n; ++i) h = (h ^ w[i]) * 1099511628211ull;
+            hash = h ^ (h >> 29);
+        }
+        bool operator==(const Key& o) const { return hash == o.hash && n == o.n && std::equal(w, w + n, o.w); }
+    };
+    struct Slot {
+        Key key;
+        ShapeTile tile;
+        uint64_t lastUse = 0;
+        bool live = false;
+    };
+
+    size_t budget;
+    size_t bytes = 0;
+    std::deque<Slot> slots;  // stays put while the batch points at its tiles
+    std::vector<int> table = std::vector<int>(kTableSize, -1);
+    size_t hand = 0;
+    uint64_t epoch = 1;  // one per flush: a tile used in the current batch is not given away
+    std::vector<uint64_t> seen = std::vector<uint64_t>(kTableSize, 0);
+
+    explicit ShapeCache(size_t bytes) : budget(bytes) {}
+
+    static size_t Home(uint64_t hash) { return static_cast<size_t>(hash) & (kTableSize - 1); }
+    int Find(const Key& k) const {
+        for (size_t i = Home(k.hash);; i = (i + 1) & (kTableSize - 1)) {
+            const int s = table[i];
+            if (s < 0) return -1;
+            if (slots[s].key == k) return s;
+        }
+    }
+    void Link(int slot) {
+        size_t i = Home(slots[slot].key.hash);
+        while (table[i] >= 0) i = (i + 1) & (kTableSize - 1);
+        table[i] = slot;
+        slots[slot].live = true;
+    }
+    // Linear probing's deletion: later entries of the cluster move up so none is cut off from its home.
+    void Unlink(int slot) {
+        Slot& sl = slots[slot];
+        if (!sl.live) return;
+        sl.live = false;
+        size_t i = Home(sl.key.hash);
+        while (table[i] != slot) i = (i + 1) & (kTableSize - 1);
+        table[i] = -1;
+        for (size_t j = (i + 1) & (kTableSize - 1); table[j] >= 0; j = (j + 1) & (kTableSize - 1)) {
+            const size_t home = Home(slots[table[j]].key.hash);
+            const bool reachable = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+            if (reachable) continue;
+            table[i] = table[j];
+            table[j] = -1;
+            i = j;
+        }
+    }
+    bool Free(const Slot& sl, bool batching) const { return !batching || sl.lastUse != epoch; }
+    // The next slot, by the clock, that the batch does not need; -1 when there is none.
+    int Victim(bool batching, int keep) {
+        for (size_t tries = 0; tries < slots.size(); ++tries) {
+            const size_t i = hand;
+            hand = (hand + 1) % slots.size();
+            if (static_cast<int>(i) != keep && Free(slots[i], batching)) return static_cast<int>(i);
+        }
+        return -1;
+    }
+    // A tile for a new key, its memory within the budget; null when there is no room for it.
+    ShapeTile* Claim(const Key& key, int w, int h, bool batching) {
+        const size_t need = static_cast<size_t>(w) * h * sizeof(uint32_t);
+        if (need > budget / 4) return nullptr;
+        int slot = -1;
+        if (slots.size() < kMaxSlots && bytes + need <= budget) {
+            slots.emplace_back();
+            slot = static_cast<int>(slots.size()) - 1;
+        } else {
+            slot = Victim(batching, -1);
+            if (slot < 0) return nullptr;
+            Unlink(slot);
+        }
+        Slot& sl = slots[slot];
+        bytes -= sl.tile.Bytes();
+        sl.tile.Reset(w, h);
+        bytes += sl.tile.Bytes();
+        for (size_t tries = 0; bytes > budget && tries < slots.size(); ++tries) {
+            const int other = Victim(batching, slot);
+            if (other < 0) break;
+            Slot& o = slots[other];
+            Unlink(other);
+            bytes -= o.tile.Bytes();
+            o.tile = ShapeTile{};
+        }
+        if (bytes > budget) {
+            // What the batch holds leaves no room: this shape is drawn without a tile.
+            bytes -= sl.tile.Bytes();
+            sl.tile = ShapeTile{};
+            return nullptr;
+        }
+        sl.key = key;
+        sl.lastUse = epoch;
+        Link(slot);
+        return &sl.tile;
+    }
+    // Whether the key was drawn lately without a tile (remembered by its hash, one per place).
+    bool SeenBefore(const Key& key) {
+        uint64_t& entry = seen[static_cast<size_t>(key.hash >> 17) & (kTableSize - 1)];
+        if (entry == key.hash) return true;
+        entry = key.hash;
+        return false;
+    }
+    void EndBatch() { ++epoch; }
+};
+
+SoftwareCanvas::SoftwareCanvas(Image& target, TextCache* text)
+    : _target(&target), _text(text), _shapes(std::make_unique<ShapeCache>(kDefaultShapeCacheBytes)) {
+    ResetState();
+}
+
+void SoftwareCanvas::SetShapeCacheBytes(size_t bytes) {
+    Flush();
+    _shapes = std::make_unique<ShapeCache>(bytes);
+}
 
 SoftwareCanvas::~SoftwareCanvas() { Flush(); }
 
@@ -931,6 +1249,7 @@ void SoftwareCanvas::BeginBatch() {
     if (_spare) {
         _batch->commands.swap(_spare->commands);
         _batch->points.swap(_spare->points);
+        _batch->tiles.swap(_spare->tiles);
     }
     _pinned = _text ? _text : _ownText.get();
     if (_pinned) _pinned->Pin();
@@ -944,6 +1263,11 @@ void SoftwareCanvas::Flush() {
     const int bands = (height + kBandRows - 1) / kBandRows;
     const auto& commands = batch->commands;
     const auto& points = batch->points;
+    const auto& tiles = batch->tiles;
+    // New tiles first, each on one thread; the bands then blend them.
+    if (!tiles.empty())
+        RasterWorkers::Shared().Run(static_cast<int>(tiles.size()),
+                                    [&](int i) { FillTile(*tiles[i].tile, tiles[i].job, points); });
     RasterWorkers::Shared().Run(bands, [&](int b) {
         IntRect band{0, b * kBandRows, width, std::min(height, (b + 1) * kBandRows)};
         for (const Command& c : commands)
@@ -953,6 +1277,8 @@ void SoftwareCanvas::Flush() {
     _pinned = nullptr;
     batch->commands.clear();
     batch->points.clear();
+    batch->tiles.clear();
+    _shapes->EndBatch();
     _spare = std::move(batch);
 }
 
@@ -1088,19 +1414,23 @@ void SoftwareCanvas::DrawShape(const Shape& shape, const Paint& paint) {
     if (pixelsPerUnit <= 1e-9f) pixelsPerUnit = smax;
     float soft = 1.f + std::max(0.f, paint.feather);
     float pad = soft * 0.5f + 1.f;
-    Vector2 corners[4] = {t.Apply({minX, minY}), t.Apply({maxX, minY}), t.Apply({maxX, maxY}), t.Apply({minX, maxY})};
-    float px0 = corners[0].x, px1 = corners[0].x, py0 = corners[0].y, py1 = corners[0].y;
-    for (auto& c : corners) {
-        px0 = std::min(px0, c.x);
-        px1 = std::max(px1, c.x);
-        py0 = std::min(py0, c.y);
-        py1 = std::max(py1, c.y);
-    }
+    auto pixelBox = [&](const Transform2D& m) {
+        Vector2 corners[4] = {m.Apply({minX, minY}), m.Apply({maxX, minY}), m.Apply({maxX, maxY}), m.Apply({minX, maxY})};
+        float px0 = corners[0].x, px1 = corners[0].x, py0 = corners[0].y, py1 = corners[0].y;
+        for (auto& c : corners) {
+            px0 = std::min(px0, c.x);
+            px1 = std::max(px1, c.x);
+            py0 = std::min(py0, c.y);
+            py1 = std::max(py1, c.y);
+        }
+        return IntRect{static_cast<int>(std::max(std::floor(px0 - pad), -1e9f)),
+                       static_cast<int>(std::max(std::floor(py0 - pad), -1e9f)),
+                       static_cast<int>(std::min(std::ceil(px1 + pad), 1e9f)),
+                       static_cast<int>(std::min(std::ceil(py1 + pad), 1e9f))};
+    };
+    const IntRect box = pixelBox(t);
     const IntRect& clip = _clip.back();
-    IntRect area{std::max(clip.x0, static_cast<int>(std::floor(px0 - pad))),
-                 std::max(clip.y0, static_cast<int>(std::floor(py0 - pad))),
-                 std::min({clip.x1, Width(), static_cast<int>(std::ceil(px1 + pad))}),
-                 std::min({clip.y1, Height(), static_cast<int>(std::ceil(py1 + pad))})};
+    const IntRect area = Intersect(Intersect(box, clip), FullRect());
     if (area.Empty()) return;
 
     Raster R;
@@ -1195,12 +1525,80 @@ void SoftwareCanvas::DrawShape(const Shape& shape, const Paint& paint) {
             break;
     }
     ShapeJob job{R, sdf, -1};
-    if (_batch && (shape.kind == ShapeKind::Polygon || shape.kind == ShapeKind::Polyline)) {
+    const bool pointed = shape.kind == ShapeKind::Polygon || shape.kind == ShapeKind::Polyline;
+    auto keepPoints = [&](ShapeJob& j) {
         // The caller's points live only for this call: keep a copy until the flush.
-        job.pointOffset = static_cast<int>(_batch->points.size());
+        if (!_batch || !pointed) return;
+        j.pointOffset = static_cast<int>(_batch->points.size());
         _batch->points.insert(_batch->points.end(), shape.points, shape.points + shape.pointCount);
+    };
+    const bool tiled = _shapes && static_cast<int64_t>(box.x1 - box.x0) * (box.y1 - box.y0) <= kMaxTilePixels &&
+                       (!pointed || shape.pointCount <= ShapeCache::kMaxPoints) && std::fabs(t.tx) < 1e6f &&
+                       std::fabs(t.ty) < 1e6f;
+    if (!tiled) {
+        keepPoints(job);
+        Submit(area, job);
+        return;
     }
-    Submit(area, job);
+
+    // Through a tile: the shape is placed to a sixteenth of a pixel, so one tile serves every whole
+    // pixel it lands on.
+    const float sx = std::round(t.tx * 16.f) / 16.f, sy = std::round(t.ty * 16.f) / 16.f;
+    const float ix = std::floor(sx), iy = std::floor(sy);
+    Transform2D within = t;
+    within.tx = sx - ix;
+    within.ty = sy - iy;
+    const IntRect tb = pixelBox(within);
+    ShapeCache& cache = *_shapes;
+    ShapeCache::Key key;
+    key.Add(static_cast<uint32_t>(shape.kind));
+    for (float v : {shape.rect.x, shape.rect.y, shape.rect.w, shape.rect.h, shape.radii[0], shape.radii[1], shape.radii[2],
+                    shape.radii[3], shape.center.x, shape.center.y, shape.radius2.x, shape.radius2.y, shape.a.x, shape.a.y,
+                    shape.b.x, shape.b.y, shape.thickness, shape.startDegrees, shape.sweepDegrees})
+        key.Add(v);
+    key.Add(static_cast<uint32_t>(shape.closed));
+    key.Add(static_cast<uint32_t>(pointed ? shape.pointCount : 0));
+    if (pointed)
+        for (int i = 0; i < shape.pointCount; ++i) {
+            key.Add(shape.points[i].x);
+            key.Add(shape.points[i].y);
+        }
+    for (uint32_t v : {R.fill, R.outline, R.fillEnd, static_cast<uint32_t>(paint.gradient), static_cast<uint32_t>(paint.blend)})
+        key.Add(v);
+    for (float v : {R.outlinePx, R.soft, t.a, t.b, t.c, t.d, within.tx, within.ty}) key.Add(v);
+    key.Finish();
+
+    const int w = tb.x1 - tb.x0, h = tb.y1 - tb.y0;
+    const int x0 = static_cast<int>(ix) + tb.x0, y0 = static_cast<int>(iy) + tb.y0;
+    const IntRect placed = Intersect(Intersect({x0, y0, x0 + w, y0 + h}, clip), FullRect());
+    if (placed.Empty()) return;
+    const int slot = cache.Find(key);
+    if (slot >= 0) {
+        cache.slots[slot].lastUse = cache.epoch;
+        Submit(placed, TileJob{&cache.slots[slot].tile, x0, y0, R.additive});
+        return;
+    }
+    // The shape on its tile's grid, drawn straight onto the target or into a new tile: both give
+    // the same pixels, so whether a shape has a tile never shows.
+    within.tx -= static_cast<float>(tb.x0);
+    within.ty -= static_cast<float>(tb.y0);
+    job.raster.inverse = within.Inverse();
+    // A tile is made for a shape seen before only: what moves every frame is never seen twice.
+    ShapeTile* tile = cache.SeenBefore(key) ? cache.Claim(key, w, h, Batching()) : nullptr;
+    if (!tile) {
+        job.raster.ox = x0;
+        job.raster.oy = y0;
+        keepPoints(job);
+        Submit(placed, job);
+        return;
+    }
+    if (_batch) {
+        keepPoints(job);
+        _batch->tiles.push_back({job, tile});
+    } else {
+        FillTile(*tile, job, {});
+    }
+    Submit(placed, TileJob{tile, x0, y0, R.additive});
 }
 
 // ---- images ----

@@ -34,6 +34,12 @@ public:
     // is drawn, so it is called from the frame thread only, one flush at a time.
     static void SetWorkerThreads(int count);
 
+    // Small shapes are placed to a sixteenth of a pixel, and one drawn again with nothing changed
+    // that decides its pixels is blended from a tile this canvas keeps. Bytes bounds the tiles'
+    // memory; a shape without a tile is drawn afresh, to the same pixels.
+    static constexpr size_t kDefaultShapeCacheBytes = size_t(16) << 20;
+    void SetShapeCacheBytes(size_t bytes);
+
     // Points the canvas at another image and resets clip, opacity and transform.
     void Retarget(Image& target);
     // Draws and measures text with another cache from now on (null: one of the canvas's own).
@@ -67,6 +73,7 @@ public:
 
 private:
     struct Batch;
+    struct ShapeCache;
     IntRect FullRect() const { return {0, 0, Width(), Height()}; }
     template <class J>
     void Submit(const IntRect& area, const J& job);
@@ -82,6 +89,7 @@ private:
     std::vector<Transform2D> _transform;
     std::unique_ptr<Batch> _batch;
     std::unique_ptr<Batch> _spare;  // keeps the vectors' capacity between frames
+    std::unique_ptr<ShapeCache> _shapes;
 };
 
 }  // namespace Engine

@@ -254,3 +254,104 @@ TEST(Canvas, BatchedDrawingOnWorkerThreadsMatchesImmediateDrawing) {
     ASSERT_EQ(immediate.Width(), batched.Width());
     EXPECT_TRUE(std::equal(immediate.Pixels(), immediate.Pixels() + 300 * 240, batched.Pixels()));
 }
+
+// Small shapes drawn again come from kept tiles: drawing a frame again, with tiles given away for
+// lack of room, or with none kept at all, must give the pixels of the first drawing, batched or not.
+TEST(Canvas, KeptShapeTilesGiveTheSamePixelsAsDrawingAfresh) {
+    std::vector<Vector2> kite{{-9, -12}, {10, -3}, {6, 11}, {-8, 7}};
+    auto scene = [&](SoftwareCanvas& c, float drift) {
+        c.Clear(Color::FromHex("#8ED1FC"));
+        for (int i = 0; i < 60; ++i) {
+            // Every fourth item repeats an earlier one's shape and turn a whole number of pixels away.
+            const int k = i % 4 == 3 ? i - 3 : i;
+            ScopedTransform t(c, Transform2D::TRS({float(12 + (i * 29) % 270) + (k % 5) * 0.23f + drift,
+                                                   float(14 + (i * 37) % 210) + (k % 3) * 0.41f},
+                                                  k * 23.f, {1, 1}));
+            Paint body = Paint::Outlined(kRed, kDark, 2);
+            body.gradient = GradientKind::Vertical;
+            body.fillEnd = Color::FromHex("#FFC83D");
+            Paint shadow = Paint::Fill(Color(0, 0, 0, 0.3f));
+            shadow.feather = 3;
+            c.DrawShape(Shape::Ellipse({0, 3}, {15, 11}), shadow);
+            switch (k % 4) {
+                case 0: c.DrawShape(Shape::RoundedRect({-13, -10, 26, 20}, 6), body); break;
+                case 1: c.DrawShape(Shape::Circle({0, 0}, 11), body); break;
+                case 2: c.DrawShape(Shape::Polygon(kite), body); break;
+            }
+            Paint spark = Paint::Fill(Color(1, 0.8f, 0.2f, 0.6f));
+            spark.blend = BlendMode::Additive;
+            c.DrawShape(Shape::Circle({6, -5}, 3), spark);
+        }
+        ScopedClip clip(c, {40, 30, 90, 70});
+        c.DrawShape(Shape::Capsule({50, 40}, {110, 90}, 9), Paint::Outlined(kRed, kDark, 1.5f));
+    };
+    Image reference(300, 240);
+    SoftwareCanvas first(reference);
+    scene(first, 0.f);
+    auto same = [&](const Image& img) { return std::equal(reference.Pixels(), reference.Pixels() + 300 * 240, img.Pixels()); };
+
+    struct Case {
+        const char* name;
+        size_t bytes;
+        int threads;  // -1: immediate
+    };
+    const Case cases[] = {
+        {"kept, immediate", SoftwareCanvas::kDefaultShapeCacheBytes, -1},
+        {"kept, batched", SoftwareCanvas::kDefaultShapeCacheBytes, 3},
+        {"room for a few, immediate", 16 << 10, -1},
+        {"room for a few, batched", 16 << 10, 3},
+        {"none kept, batched", 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image img(300, 240);
+        SoftwareCanvas canvas(img);
+        canvas.SetShapeCacheBytes(c.bytes);
+        // Frame 0 draws afresh, frame 1 moves everything by a pixel's fraction, frame 2 makes tiles
+        // of what frame 0 drew and frame 3 blends them.
+        for (int frame = 0; frame < 4; ++frame) {
+            const float drift = frame == 1 ? 0.5f : 0.f;
+            if (c.threads >= 0) {
+                SoftwareCanvas::SetWorkerThreads(c.threads);
+                canvas.BeginBatch();
+                scene(canvas, drift);
+                canvas.Flush();
+                SoftwareCanvas::SetWorkerThreads(0);
+            } else {
+                scene(canvas, drift);
+            }
+            if (frame != 1) {
+                EXPECT_TRUE(same(img)) << "frame " << frame;
+            }
+        }
+    }
+    // Drawing the reference again, into tiles and then from them, changes nothing either.
+    for (int again = 0; again < 2; ++again) {
+        scene(first, 0.f);
+        EXPECT_TRUE(same(reference)) << "again " << again;
+    }
+}
+
+// A tiled shape lands within a 32nd of a pixel of where it was asked for: its coverage follows the
+// exact distance from the asked centre, and exactly at positions on the sixteenth grid.
+TEST(Canvas, ATiledShapeBetweenPixelsLandsWithinASnapOfItsPlace) {
+    struct Case {
+        Vector2 centre;
+        float worst;
+    };
+    const Case cases[] = {{{30.25f, 30.5f}, 0.01f}, {{30.3f, 30.7f}, 0.045f}, {{31.97f, 29.03f}, 0.045f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.centre.x << ", " << c.centre.y);
+        Image img(64, 64);
+        SoftwareCanvas canvas(img);
+        canvas.FillCircle(c.centre, 10.f, Color::White());
+        float worst = 0.f;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                float d = (Vector2{x + 0.5f, y + 0.5f} - c.centre).Magnitude() - 10.f;
+                float expected = std::clamp(0.5f - d, 0.f, 1.f);
+                worst = std::max(worst, std::fabs(img.GetPixel(x, y).a - expected));
+            }
+        EXPECT_LT(worst, c.worst);
+    }
+}
