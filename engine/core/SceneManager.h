@@ -34,6 +34,7 @@ private:
 };
 
 enum class SceneSource { BuiltIn, Content };
+enum class LoadSceneMode { Single, Additive };
 
 class SceneManager {
 public:
@@ -49,7 +50,13 @@ public:
     void SetContentSceneProvider(ContentSceneProvider provider) { _contentProvider = std::move(provider); }
 
     // Single mode: on success the current scenes unload (objects kept across loads survive).
-    std::shared_ptr<SceneLoadOperation> LoadScene(const std::string& nameOrKey, SceneSource source);
+    // Additive: the scene joins the loaded ones and the active scene stays as it is.
+    std::shared_ptr<SceneLoadOperation> LoadScene(const std::string& nameOrKey, SceneSource source,
+                                                  LoadSceneMode mode = LoadSceneMode::Single);
+    // Unloads one loaded scene, served like a load (the operation's scene stays null). Fails when
+    // the scene is gone by then or is the only one loaded; an active scene that goes hands that
+    // role to the first scene left.
+    std::shared_ptr<SceneLoadOperation> UnloadScene(Scene& scene);
 
     Scene& ActiveScene() { return *_active; }
     Scene& PersistentScene() { return *_persistent; }
@@ -72,7 +79,12 @@ private:
         SceneSource source;
         uint64_t requestFrame;
         std::shared_ptr<SceneLoadOperation> op;
+        LoadSceneMode mode = LoadSceneMode::Single;
+        bool unload = false;
+        Scene* target = nullptr;  // of an unload; cleared when the scene goes another way
     };
+    void Serve(Pending& p);
+    void ServeUnload(Pending& p);
     Application& _app;
     std::map<std::string, SceneBuilder> _builtIn;
     ContentSceneProvider _contentProvider;
@@ -81,6 +93,7 @@ private:
     Scene* _persistent = nullptr;
     Scene* _active = nullptr;
     std::vector<Pending> _pending;
+    std::vector<Pending> _due;  // being served this frame
 };
 
 }  // namespace Engine

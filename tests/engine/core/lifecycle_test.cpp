@@ -296,6 +296,62 @@ TEST(Scenes, SingleModeLoadsKeepPersistentObjects) {
     EXPECT_EQ(app.Scenes().PersistentScene().FindObject("keeper"), keeper);
 }
 
+TEST(Scenes, AdditiveScenesJoinTheLoadedOnesAndUnloadOneAtATime) {
+    Application app;
+    auto& scenes = app.Scenes();
+    scenes.RegisterBuiltInScene("One", [](Scene& s) { s.CreateObject("one")->AddComponent<Recorder>("one"); });
+    scenes.RegisterBuiltInScene("Two", [](Scene& s) { s.CreateObject("two")->AddComponent<Recorder>("two"); });
+    scenes.RegisterBuiltInScene("Three", [](Scene& s) { s.CreateObject("three"); });
+    scenes.RegisterBuiltInScene("Broken", [](Scene& s) {
+        s.CreateObject("broken")->AddComponent<Recorder>("broken");
+        s.Fail("its scope cannot be built");
+    });
+    scenes.LoadScene("One", SceneSource::BuiltIn);
+    app.Step();
+    Scene* one = &scenes.ActiveScene();
+    auto two = scenes.LoadScene("Two", SceneSource::BuiltIn, LoadSceneMode::Additive);
+    app.Step();
+    ASSERT_TRUE(two->Succeeded());
+    EXPECT_EQ(&scenes.ActiveScene(), one) << "the first scene stays active";
+    EXPECT_EQ(scenes.LoadedScenes(), (std::vector<Scene*>{one, two->GetScene()}));
+    {
+        Journal j;
+        app.Step();
+        EXPECT_TRUE(j.Has("one.Update") && j.Has("two.Update")) << "every loaded scene is updated";
+    }
+
+    auto broken = scenes.LoadScene("Broken", SceneSource::BuiltIn, LoadSceneMode::Additive);
+    app.Step();
+    EXPECT_EQ(broken->Error(), "its scope cannot be built");
+    EXPECT_EQ(scenes.LoadedScenes().size(), 2u) << "a failed additive load leaves the others alone";
+
+    Handle<GameObject> twoObject(two->GetScene()->FindObject("two"));
+    Journal j;
+    auto unload = scenes.UnloadScene(*two->GetScene());
+    auto again = scenes.UnloadScene(*two->GetScene());
+    auto only = scenes.UnloadScene(*one);
+    EXPECT_FALSE(unload->IsDone());
+    app.Step();
+    EXPECT_TRUE(unload->Succeeded());
+    EXPECT_FALSE(twoObject.IsAlive());
+    EXPECT_TRUE(j.Has("two.OnDestroy"));
+    EXPECT_FALSE(j.Has("one.OnDestroy"));
+    EXPECT_EQ(again->Error(), "the scene \"Two\" is not loaded");
+    EXPECT_EQ(only->Error(), "the scene \"One\" is the only one loaded");
+    EXPECT_EQ(scenes.LoadedScenes(), std::vector<Scene*>{one});
+
+    // The active scene may go while another is loaded; a single load then replaces them all.
+    auto back = scenes.LoadScene("Two", SceneSource::BuiltIn, LoadSceneMode::Additive);
+    app.Step();
+    scenes.UnloadScene(*one);
+    app.Step();
+    EXPECT_EQ(&scenes.ActiveScene(), back->GetScene());
+    scenes.LoadScene("One", SceneSource::BuiltIn, LoadSceneMode::Additive);
+    auto three = scenes.LoadScene("Three", SceneSource::BuiltIn);
+    app.Step();
+    EXPECT_EQ(scenes.LoadedScenes(), std::vector<Scene*>{three->GetScene()});
+}
+
 TEST(Scenes, AFailedLoadKeepsTheCurrentSceneAndCarriesTheMessage) {
     Application app;
     app.Scenes().RegisterBuiltInScene("Bad", [](Scene&) { throw std::runtime_error("broken file"); });

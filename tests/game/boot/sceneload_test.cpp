@@ -159,3 +159,33 @@ TEST_F(Overlay, LeavingALevelComesBackToTheMainMenu) {
     EXPECT_EQ(app.Scenes().ActiveScene().Name(), "MainMenu");
     EXPECT_TRUE(Hidden());
 }
+
+TEST_F(Overlay, AnAdditiveContentSceneJoinsTheMenuAndUnloadsAlone) {
+    auto& loader = Root().Resolve<SceneLoader>();
+    Engine::Scene* menu = &app.Scenes().ActiveScene();
+    auto added = loader.LoadAdditiveRemotableSceneAsync("Boot");
+    RunUntilDone(added);
+    ASSERT_TRUE(added.IsSucceeded());
+    Engine::Scene* boot = added.Result();
+    ASSERT_NE(boot->FindObject("Boot"), nullptr);
+    EXPECT_EQ(&app.Scenes().ActiveScene(), menu);
+    EXPECT_EQ(app.Scenes().LoadedScenes(), (std::vector<Engine::Scene*>{menu, boot}));
+
+    auto unload = loader.UnloadRemotableSceneAsync(*boot);
+    auto twice = loader.UnloadRemotableSceneAsync(*boot);
+    RunUntilDone(twice);
+    EXPECT_TRUE(unload.IsSucceeded());
+    ASSERT_TRUE(twice.IsFaulted());
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Failed to unload  scene Boot: "));
+    EXPECT_EQ(app.Scenes().LoadedScenes(), std::vector<Engine::Scene*>{menu});
+
+    auto missing = loader.LoadAdditiveRemotableSceneAsync("NoSuchScene");
+    RunUntilDone(missing);
+    ASSERT_TRUE(missing.IsFaulted());
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Failed to load additive scene NoSuchScene: "));
+    const uint64_t frame = app.Time().frameCount;
+    app.RunFrames(5);
+    EXPECT_EQ(app.Time().frameCount, frame + 5);
+    EXPECT_EQ(app.Scenes().ActiveScene().Name(), "MainMenu");
+    EXPECT_TRUE(Hidden()) << "no overlay for these loads";
+}

@@ -13,12 +13,23 @@ namespace {
 
 constexpr int kFramesBeforeHide = 15;
 
-Engine::Task<Engine::Scene*> Load(std::string sceneName, Engine::SceneSource source, std::string failurePrefix) {
-    auto op = Engine::Application::Current().Scenes().LoadScene(sceneName, source);
+Engine::Task<Engine::Scene*> Load(std::string sceneName, Engine::SceneSource source, std::string failurePrefix,
+                                  Engine::LoadSceneMode mode = Engine::LoadSceneMode::Single) {
+    auto op = Engine::Application::Current().Scenes().LoadScene(sceneName, source, mode);
     try {
         co_return co_await op;
     } catch (const Engine::SceneLoadFailed& e) {
         Engine::Log::Error(failurePrefix + sceneName + ": " + e.what());
+        throw;
+    }
+}
+
+Engine::Task<void> Unload(std::shared_ptr<Engine::SceneLoadOperation> op) {
+    try {
+        co_await op;
+    } catch (const Engine::SceneLoadFailed& e) {
+        // Two spaces: the log line is matched as it has always read.
+        Engine::Log::Error("Failed to unload  scene " + op->Key() + ": " + e.what());
         throw;
     }
 }
@@ -64,6 +75,18 @@ Engine::Task<Engine::Scene*> SceneLoader::LoadRemotableSceneAsync(const std::str
 Engine::Task<Engine::Scene*> SceneLoader::LoadRemotableSceneAsyncWithSplash(const std::string& sceneName) {
     if (!_mediator) throw std::logic_error("the scene loader has no loader overlay");
     return AsApplicationTask([&] { return LoadBehindOverlay(_mediator, sceneName); });
+}
+
+Engine::Task<Engine::Scene*> SceneLoader::LoadAdditiveRemotableSceneAsync(const std::string& sceneName) {
+    return AsApplicationTask([&] {
+        return Load(sceneName, Engine::SceneSource::Content, "Failed to load additive scene ",
+                    Engine::LoadSceneMode::Additive);
+    });
+}
+
+Engine::Task<void> SceneLoader::UnloadRemotableSceneAsync(Engine::Scene& scene) {
+    auto op = Engine::Application::Current().Scenes().UnloadScene(scene);
+    return AsApplicationTask([&] { return Unload(op); });
 }
 
 Engine::Task<Engine::Scene*> SceneLoader::LoadSceneAsync(const std::string& sceneName) {

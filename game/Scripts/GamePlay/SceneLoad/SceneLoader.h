@@ -28,6 +28,14 @@ public:
     // overlay (0.1 s). A failed load hides the overlay and fails the task the same way.
     Engine::Task<Engine::Scene*> LoadRemotableSceneAsyncWithSplash(const std::string& sceneName);
 
+    // Adds the content scene of that key beside the loaded ones; the active scene stays. A
+    // failure logs "Failed to load additive scene " + key + ": " + message and fails the task
+    // with Engine::SceneLoadFailed.
+    Engine::Task<Engine::Scene*> LoadAdditiveRemotableSceneAsync(const std::string& sceneName);
+    // Unloads a loaded content scene in the next frame. A failure logs "Failed to unload  scene "
+    // + its name + ": " + message and fails the task the same way.
+    Engine::Task<void> UnloadRemotableSceneAsync(Engine::Scene& scene);
+
     // A built-in scene by name; a failure logs "Failed to load " + name + ": " + message.
     Engine::Task<Engine::Scene*> LoadSceneAsync(const std::string& sceneName);
     Engine::Task<Engine::Scene*> LoadSceneAsyncWithSplash(const std::string& sceneName);
