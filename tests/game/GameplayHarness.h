@@ -27,12 +27,21 @@ protected:
         app.GetService<Engine::ScopeOverrides>().Add(kRootScope, std::move(configure));
     }
 
-    // Boots straight into that level and stops at its first activated frame.
-    void OpenLevel(int level = 0) {
+    // Sets the boot up for that level (save folder, content, the boot's scenes) without opening
+    // anything, so a test can read the content first.
+    void PrepareLevel(int level = 0) {
+        if (_prepared) return;
+        _prepared = true;
         GameBootOptions options;
         options.dataDir = dataDir.string();
         options.startLevel = level;
+        options.loadFirstScene = false;
         RegisterGame(app, options);
+    }
+    // Boots straight into that level and stops at its first activated frame.
+    void OpenLevel(int level = 0) {
+        PrepareLevel(level);
+        app.Scenes().LoadScene("Startup", Engine::SceneSource::BuiltIn);
         ASSERT_TRUE(RunUntilScene("Gameplay")) << BootFailure(app);
         scene = &app.Scenes().ActiveScene();
         levelScope = scene->FindComponent<GamePlay::GameplayState>();
@@ -50,4 +59,7 @@ protected:
 
     Engine::Scene* scene = nullptr;
     GamePlay::GameplayState* levelScope = nullptr;
+
+private:
+    bool _prepared = false;
 };

@@ -14,7 +14,7 @@ Enemy* Spawned(std::vector<Enemy*> enemies) { return enemies.empty() ? nullptr :
 TEST_F(Fight, AnEnemyWalksToWhereThePlayerStoodStopsAtItsRangeAndAttacksInALoop) {
     world.runtime.AttackRange = 0.f;  // the player lets it come
     Load({Wave({{EnemyWaveType::Lvl1_Enemy_1, 1, 0.f}})});
-    ASSERT_TRUE(RunUntil([&] { return !ActiveEnemies().empty(); }, 1.0));
+    ASSERT_TRUE(RunUntil([&] { return !ActiveEnemies().empty(); }, kFirstSpawnWithin));
     Enemy* enemy = Spawned(ActiveEnemies());
     EXPECT_TRUE(enemy->IsWalking());
     EXPECT_NEAR(enemy->transform().Position().x, kSpawnX, 0.1f);
@@ -44,7 +44,7 @@ TEST_F(Fight, AnEnemyWalksToWhereThePlayerStoodStopsAtItsRangeAndAttacksInALoop)
 TEST_F(Fight, AnEnemysDeathReportsItselfThenSmokesPlaysItsClipAndGoesBackToThePool) {
     world.runtime.AttackRange = 0.f;
     Load({Wave({{EnemyWaveType::Lvl1_Enemy_1, 1, 0.f}, {EnemyWaveType::Lvl1_Enemy_1, 1, 1.0e5f}})});
-    ASSERT_TRUE(RunUntil([&] { return !ActiveEnemies().empty(); }, 1.0));
+    ASSERT_TRUE(RunUntil([&] { return !ActiveEnemies().empty(); }, kFirstSpawnWithin));
     Enemy* enemy = Spawned(ActiveEnemies());
     RunSeconds(1.0);
     ASSERT_EQ(driver->AliveCount(), 1);
@@ -83,7 +83,7 @@ TEST_F(Fight, AnEnemysDeathReportsItselfThenSmokesPlaysItsClipAndGoesBackToThePo
 TEST_F(Fight, AReusedEnemyStartsItsLifeAfresh) {
     world.runtime.AttackRange = 0.f;
     Load({Wave({{EnemyWaveType::Lvl1_Enemy_1, 1, 0.f}, {EnemyWaveType::Lvl1_Enemy_1, 1, 3.f}})});
-    ASSERT_TRUE(RunUntil([&] { return !ActiveEnemies().empty(); }, 1.0));
+    ASSERT_TRUE(RunUntil([&] { return !ActiveEnemies().empty(); }, kFirstSpawnWithin));
     Enemy* first = Spawned(ActiveEnemies());
     first->GetDamage(1.f, {});
     first->GetDamage(10.f, {});
@@ -101,7 +101,7 @@ TEST_F(Fight, AReusedEnemyStartsItsLifeAfresh) {
 TEST_F(Fight, AnEnemyArrivingAfterThePlayersDeathStopsItsLoopAtOnce) {
     world.runtime.AttackRange = 0.f;
     Load({Wave({{EnemyWaveType::Lvl1_Enemy_1, 1, 0.f}})});
-    ASSERT_TRUE(RunUntil([&] { return !ActiveEnemies().empty(); }, 1.0));
+    ASSERT_TRUE(RunUntil([&] { return !ActiveEnemies().empty(); }, kFirstSpawnWithin));
     Enemy* enemy = Spawned(ActiveEnemies());
     player->GetDamage(100.f, {});
     ASSERT_TRUE(RunUntil([&] { return !enemy->IsWalking(); }, 10.0));

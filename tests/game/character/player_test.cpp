@@ -157,7 +157,7 @@ TEST_F(Fight, ThePlayersDeathPlaysItsClipThenLosesTheLevelOnBothChannels) {
 TEST_F(Fight, ALevelWonFirstIsNotLostAfterwards) {
     world.runtime.AttackRange = 0.f;
     Load();
-    world.bus.Broker<Gameplay::Messages::GameWinMessage>().Publish({});
+    world.bus->Broker<Gameplay::Messages::GameWinMessage>().Publish({});
     player->GetDamage(60.f, {});
     RunSeconds(3.0);
     EXPECT_TRUE(player->IsDeath());
@@ -166,7 +166,7 @@ TEST_F(Fight, ALevelWonFirstIsNotLostAfterwards) {
 
 TEST_F(Fight, TheScrollStopsTheAttackAndWalksThenTheAttackResumes) {
     Load({Wave({{EnemyWaveType::Lvl1_Enemy_1, 1, 0.f}})});
-    auto& movement = world.bus.Broker<Gameplay::Messages::MovementMessage>();
+    auto& movement = world.bus->Broker<Gameplay::Messages::MovementMessage>();
     movement.Publish(Gameplay::Messages::MovementMessage(true));
     EXPECT_FALSE(player->IsAttacking());
     RunSeconds(0.4);

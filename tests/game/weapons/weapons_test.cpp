@@ -69,7 +69,7 @@ TEST_F(Fight, ABulletKeepsItsFirstAimAndEndsItsLifeAfterThreeSeconds) {
 TEST_F(Fight, ABulletPassesTargetsOfTheOtherSide) {
     world.runtime.AttackRange = 0.f;
     Load();
-    Bullet* bullet = TakeBullet(*pool, {2.f, kGroundY + 0.7f, 0.f});
+    Bullet* bullet = TakeBullet(*pool, {kPlayerX + 2.3f, kGroundY + 0.7f, 0.f});
     bullet->Initialize(player, 5.f, CharacterType::Enemy);  // aimed at the player, hurts enemies only
     RunSeconds(0.8);
     EXPECT_TRUE(bullet->gameObject().ActiveSelf());

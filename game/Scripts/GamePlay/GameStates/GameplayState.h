@@ -22,6 +22,8 @@ public:
 
     // The saturating conversion the coin count goes to the hub through: toward zero, NaN as 0.
     static int CoinsForHub(float coinCount);
+    // The level's own message bus (made when the scope is built).
+    Engine::MessageBus& Bus() const { return *_bus; }
 
     template <class V>
     void VisitFields(V& v) {
