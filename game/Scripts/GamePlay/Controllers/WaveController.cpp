@@ -38,11 +38,11 @@ void WaveController::Inject(Engine::IObjectResolver& resolver) {
     _playerProgressData = &resolver.Resolve<Quoril::DataSave::PlayerProgressData>();
     _objectPool = &resolver.Resolve<Game::Reusable::ObjectPool>();
     _resolver = &resolver;
-    _lootController = resolver.TryResolve<LootController>();
+    _lootController = &resolver.Resolve<LootController>();
     _gameplayUIMediator = resolver.TryResolve<UI::GameplayUIMediator>();
     _gameWinPublisher = &resolver.Resolve<Engine::IPublisher<Messages::GameWinMessage>>();
     _gameWinPublisherAsync = &resolver.Resolve<Engine::IAsyncPublisher<Messages::GameWinMessage>>();
-    _backgroundController = resolver.TryResolve<BackgroundController>();
+    _backgroundController = &resolver.Resolve<BackgroundController>();
     _bindings = &resolver.Resolve<SO::Bindings>();
     _itemHolder = &resolver.Resolve<SO::ItemHolder>();
     _player = resolver.TryResolve<Character::Player>();
@@ -122,10 +122,8 @@ Engine::Task<> WaveController::StartSpawnWave() {
         ++_wavesSpawned;
         if (crrInfo.mustClear) {
             while (!_aliveEnemys.empty()) co_await Engine::Delay(kMustClearCheck);
-            if (_backgroundController) {
-                Engine::Task<> scroll = _backgroundController->MoveTiledSprite();
-                co_await scroll;
-            }
+            Engine::Task<> scroll = _backgroundController->MoveTiledSprite();
+            co_await scroll;
         }
     }
 
@@ -200,7 +198,6 @@ void WaveController::UpdateWaveInfo(int crrWaveCount, int waveCount) {
 }
 
 void WaveController::HandleStartItem(const SO::WaveInfo& crrInfo) {
-    if (!_lootController) return;
     for (const SO::StartItemInfo& entry : crrInfo.StartItems) {
         const Engine::TemplateRef* itemTemplate =
             _itemHolder ? _itemHolder->GetItemPrefab(entry.itemType, entry.level) : nullptr;
@@ -251,7 +248,7 @@ Character::Enemy* WaveController::GetClosestTarget(Engine::Vector3 p, float atta
 
 void WaveController::EnemyDeath(Character::Enemy* enemy) {
     if (!enemy) return;
-    if (_lootController) _lootController->ExecuteLoot(enemy->LootHolder(), enemy->transform().Position());
+    _lootController->ExecuteLoot(enemy->LootHolder(), enemy->transform().Position());
     auto it = std::find_if(_aliveEnemys.begin(), _aliveEnemys.end(),
                            [enemy](const Engine::Handle<Character::Enemy>& h) { return h.Get() == enemy; });
     if (it == _aliveEnemys.end()) return;
