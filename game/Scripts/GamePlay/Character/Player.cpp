@@ -164,6 +164,7 @@ bool Player::IsAttacking() const {
 }
 
 void Player::FindClosestTarget() {
+    if (!_waveController) return;
     _targetEnemy = _waveController->GetClosestTarget(transform().Position(), _playerRuntimeData->AttackRange);
 }
 
