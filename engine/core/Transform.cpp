@@ -19,10 +19,7 @@ Vector2 Rotate(Vector2 v, float degrees) {
 }
 }  // namespace
 
-void Transform::Touch() {
-    _stamp = NextStamp();
-    for (Transform* c : _children) c->Touch();
-}
+void Transform::Touch() { _stamp = NextStamp(); }
 
 void Transform::DetachFromParent() {
     if (!_parent) return;

@@ -57,8 +57,13 @@ public:
     void Translate(Vector3 delta) { SetPosition(Position() + delta); }
 
     // Bumped on every change of this transform or of any ancestor, so services that mirror
-    // it (physics bodies) can tell code moved it.
-    uint64_t ChangeStamp() const { return _stamp; }
+    // it (physics bodies) can tell code moved it. Stamps only grow, so the newest on the way up
+    // tells, and a change costs the same however deep the subtree under it is.
+    uint64_t ChangeStamp() const {
+        uint64_t stamp = _stamp;
+        for (const Transform* t = _parent; t; t = t->_parent) stamp = stamp < t->_stamp ? t->_stamp : stamp;
+        return stamp;
+    }
 
 private:
     friend class GameObject;
