@@ -133,7 +133,8 @@ void LootController::OfferPerks() {
     if (group) perks = group->GetRandomPerks(*_playerRuntimeData, 3);
     // Resolved here, not at injection: the screen is injected with the perk controller, which
     // needs this controller.
-    UI::InGameView::IPerkView* view = _objectResolver->Resolve<UI::IGameplayUIMediator>().PerkView();
+    UI::InGameView::IPerkView* view =
+        perks.empty() ? nullptr : _objectResolver->Resolve<UI::IGameplayUIMediator>().PerkView();
     // With nothing to offer (or nothing to offer it on) the game goes on unpaused; the bar still
     // restarts and the next threshold applies.
     Engine::Json ids = Engine::Json::array();
