@@ -5,8 +5,30 @@
 
 #include "core/Scene.h"
 #include "core/SceneManager.h"
+#include "serialization/Json.h"
 
 namespace Engine {
+
+namespace {
+Json ToJson(const TraceValue& value) {
+    return std::visit(
+        [](const auto& held) -> Json {
+            using Held = std::decay_t<decltype(held)>;
+            if constexpr (std::is_same_v<Held, std::vector<TraceValue>>) {
+                Json list = Json::array();
+                for (const TraceValue& element : held) list.push_back(ToJson(element));
+                return list;
+            } else if constexpr (std::is_same_v<Held, std::vector<TraceField>>) {
+                Json object = Json::object();
+                for (const TraceField& field : held) object[field.key] = ToJson(field.value);
+                return object;
+            } else {
+                return Json(held);
+            }
+        },
+        value.Get());
+}
+}  // namespace
 
 TraceLog::TraceLog(Application& app) : _app(app) {}
 
@@ -34,15 +56,14 @@ void TraceLog::Close() {
     if (_out.is_open()) _out.close();
 }
 
-void TraceLog::Write(std::string_view event, const Json& fields) {
+void TraceLog::Write(std::string_view event, std::initializer_list<TraceField> fields) {
     if (!_out.is_open()) return;
     const TimeState& time = _app.Time();
     Json line = Json::object();
     line["frame"] = time.frameCount;
     line["t"] = std::round(time.time * 10000.0) / 10000.0;
     line["event"] = event;
-    if (fields.is_object())
-        for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
+    for (const TraceField& field : fields) line[field.key] = ToJson(field.value);
     _out << CompactJson(line) << '\n';
     _out.flush();
 }

@@ -1,13 +1,56 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
 
 #include "core/Application.h"
 #include "core/Event.h"
-#include "serialization/Json.h"
 
 namespace Engine {
+
+struct TraceField;
+
+// The value of one field of a trace line: null, true or false, a number, a text, a list of
+// values or an object of named fields. The places that trace include this header only, so it
+// holds its values itself and the log turns them into JSON.
+class TraceValue {
+public:
+    TraceValue(std::nullptr_t = nullptr) {}
+    TraceValue(bool value) : _value(value) {}
+    template <class T>
+        requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
+    TraceValue(T value) {
+        if constexpr (std::is_signed_v<T>)
+            _value = static_cast<int64_t>(value);
+        else
+            _value = static_cast<uint64_t>(value);
+    }
+    // A float is written as the double it widens to, digit for digit.
+    TraceValue(double value) : _value(value) {}
+    TraceValue(const char* text) : _value(std::string(text)) {}
+    TraceValue(std::string text) : _value(std::move(text)) {}
+    TraceValue(std::vector<TraceValue> list) : _value(std::move(list)) {}
+    TraceValue(std::vector<TraceField> fields) : _value(std::move(fields)) {}
+
+    using Value = std::variant<std::nullptr_t, bool, int64_t, uint64_t, double, std::string, std::vector<TraceValue>,
+                               std::vector<TraceField>>;
+    const Value& Get() const { return _value; }
+
+private:
+    Value _value;
+};
+
+struct TraceField {
+    std::string key;
+    TraceValue value;
+};
+using TraceFields = std::vector<TraceField>;
 
 // A JSON-lines event log for tests and tools: every line is one object with "frame" (frames
 // completed), "t" (scaled game seconds), "event" and the event's own fields. While no log is
@@ -26,7 +69,7 @@ public:
 
     // The open log of the current application, or null.
     static TraceLog* Active() { return s_active; }
-    void Write(std::string_view event, const Json& fields = Json::object());
+    void Write(std::string_view event, std::initializer_list<TraceField> fields = {});
 
 private:
     static inline TraceLog* s_active = nullptr;
@@ -42,5 +85,5 @@ private:
 #define ENGINE_TRACE(event, ...)                                                          \
     do {                                                                                  \
         if (::Engine::TraceLog* engineTraceLog_ = ::Engine::TraceLog::Active())           \
-            engineTraceLog_->Write(event __VA_OPT__(, ::Engine::Json(__VA_ARGS__)));      \
+            engineTraceLog_->Write(event __VA_OPT__(, __VA_ARGS__));                      \
     } while (0)

@@ -137,7 +137,7 @@ void LootController::OfferPerks() {
         perks.empty() ? nullptr : _objectResolver->Resolve<UI::IGameplayUIMediator>().PerkView();
     // With nothing to offer (or nothing to offer it on) the game goes on unpaused; the bar still
     // restarts and the next threshold applies.
-    Engine::Json ids = Engine::Json::array();
+    std::vector<Engine::TraceValue> ids;
     for (SO::PerkAction* perk : perks) ids.push_back(perk->Id());
     ENGINE_TRACE("perkOffer", {{"threshold", _targetIndex}, {"perks", ids}, {"shown", !perks.empty() && view}});
     if (perks.empty() || !view) return;

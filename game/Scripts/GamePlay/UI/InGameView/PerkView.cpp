@@ -108,11 +108,11 @@ void PerkView::CreatePerks(const std::vector<SO::PerkAction*>& perks) {
         _createdPerks.push_back(&vertical);
     }
     if (Engine::TraceLog::Active()) {
-        Engine::Json cards = Engine::Json::array();
+        std::vector<Engine::TraceValue> cards;
         for (VisualElement* vertical : _createdPerks) {
             auto* name = vertical->Parent()->Q<Engine::UI::Label>("PerkNameLabel");
             auto* info = vertical->Parent()->Q<Engine::UI::Label>("PerkInfoLabel");
-            cards.push_back({{"name", name->Text()}, {"text", info->Text()}});
+            cards.push_back(Engine::TraceFields{{"name", name->Text()}, {"text", info->Text()}});
         }
         ENGINE_TRACE("perk_cards", {{"element", "PerksHolder"}, {"cards", cards}});
     }
