@@ -8,16 +8,16 @@
 namespace Engine {
 
 namespace {
-uint64_t NextStamp() {
-    static uint64_t counter = 0;
-    return ++counter;
-}
+uint64_t g_latestStamp = 0;
+uint64_t NextStamp() { return ++g_latestStamp; }
 Vector2 Rotate(Vector2 v, float degrees) {
     float r = degrees * Mathf::Deg2Rad;
     float c = std::cos(r), s = std::sin(r);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 }  // namespace
+
+uint64_t Transform::LatestStamp() { return g_latestStamp; }
 
 void Transform::Touch() { _stamp = NextStamp(); }
 

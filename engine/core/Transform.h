@@ -59,6 +59,8 @@ public:
     // Bumped on every change of this transform or of any ancestor, so services that mirror
     // it (physics bodies) can tell code moved it. Stamps only grow, so the newest on the way up
     // tells, and a change costs the same however deep the subtree under it is.
+    // The newest stamp any transform has been given: while it stays the same, nothing has moved.
+    static uint64_t LatestStamp();
     uint64_t ChangeStamp() const {
         uint64_t stamp = _stamp;
         for (const Transform* t = _parent; t; t = t->_parent) stamp = stamp < t->_stamp ? t->_stamp : stamp;

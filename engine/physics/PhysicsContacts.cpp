@@ -43,8 +43,8 @@ uint64_t PhysicsWorld::PairKey(const Collider2D& a, const Collider2D& b) {
 }
 
 bool PhysicsWorld::PairTouching(const Collider2D& a, const Collider2D& b) const {
-    auto it = _pairs.find(PairKey(a, b));
-    return it != _pairs.end() && (it->second.count > 0 || it->second.limbo);
+    const Pair* pair = _pairs.Find(PairKey(a, b));
+    return pair && (pair->count > 0 || pair->limbo);
 }
 
 bool PhysicsWorld::ShouldCollide(b2Fixture* fa, b2Fixture* fb) const {
@@ -69,7 +69,7 @@ void PhysicsWorld::BeginContact(b2Contact* contact) {
     Collider2D* a = ColliderOf(fa);
     Collider2D* b = ColliderOf(fb);
     if (!a || !b) return;
-    Pair& pair = _pairs[PairKey(*a, *b)];
+    Pair& pair = _pairs.FindOrAdd(PairKey(*a, *b));
     if (pair.count++ > 0) return;
     if (pair.limbo) {
         // Back after a rebuild: to the handlers it never ended.
@@ -105,18 +105,18 @@ void PhysicsWorld::EndContact(b2Contact* contact) {
     Collider2D* b = ColliderOf(contact->GetFixtureB());
     if (!a || !b) return;
     uint64_t key = PairKey(*a, *b);
-    auto it = _pairs.find(key);
-    if (it == _pairs.end() || it->second.count == 0) return;
-    if (--it->second.count > 0) return;
+    Pair* pair = _pairs.Find(key);
+    if (!pair || pair->count == 0) return;
+    if (--pair->count > 0) return;
     if (_keepContacts > 0) {
-        if (!it->second.limbo) {
-            it->second.limbo = true;
+        if (!pair->limbo) {
+            pair->limbo = true;
             _limbo.push_back(key);
         }
         return;
     }
-    PushExit(it->second, *a, *b);
-    _pairs.erase(it);
+    PushExit(*pair, *a, *b);
+    _pairs.Erase(key);
 }
 
 void PhysicsWorld::PushExit(const Pair& pair, Collider2D& a, Collider2D& b) {
@@ -130,23 +130,24 @@ void PhysicsWorld::PushExit(const Pair& pair, Collider2D& a, Collider2D& b) {
 
 void PhysicsWorld::ResolveLimbo() {
     if (_limbo.empty()) return;
-    std::vector<uint64_t> keys = std::move(_limbo);
-    _limbo.clear();
-    for (uint64_t key : keys) {
-        auto it = _pairs.find(key);
-        if (it == _pairs.end() || !it->second.limbo || it->second.count > 0) continue;
-        PushExit(it->second, *it->second.a, *it->second.b);
-        _pairs.erase(it);
+    // Both lists keep their room, so a step with rebuilt colliders allocates nothing for them.
+    _limboScratch.clear();
+    _limboScratch.swap(_limbo);
+    for (uint64_t key : _limboScratch) {
+        Pair* pair = _pairs.Find(key);
+        if (!pair || !pair->limbo || pair->count > 0) continue;
+        PushExit(*pair, *pair->a, *pair->b);
+        _pairs.Erase(key);
     }
 }
 
 void PhysicsWorld::DropLimboOf(Collider2D& collider) {
     for (uint64_t key : _limbo) {
-        auto it = _pairs.find(key);
-        if (it == _pairs.end() || !it->second.limbo) continue;
-        if (it->second.a != &collider && it->second.b != &collider) continue;
-        PushExit(it->second, *it->second.a, *it->second.b);
-        _pairs.erase(it);
+        Pair* pair = _pairs.Find(key);
+        if (!pair || !pair->limbo) continue;
+        if (pair->a != &collider && pair->b != &collider) continue;
+        PushExit(*pair, *pair->a, *pair->b);
+        _pairs.Erase(key);
     }
 }
 

@@ -574,16 +574,20 @@ void PhysicsWorld::SortBodies() {
 void PhysicsWorld::SyncTransforms() {
     if (_world->IsLocked()) return;
     if (_bodiesUnsorted) SortBodies();
-    _scratchBodies.clear();
-    for (Rigidbody2D* rb : _bodies)
-        if (rb->transform().ChangeStamp() != rb->_stamp) _scratchBodies.push_back(rb);
-    for (Rigidbody2D* rb : _scratchBodies)
-        if (rb->_body) SyncBody(*rb);
-    _scratchColliders.clear();
-    for (Collider2D* c : _looseColliders)
-        if (c->transform().ChangeStamp() != c->_stamp) _scratchColliders.push_back(c);
-    for (Collider2D* c : _scratchColliders)
-        if (c->_world == this) SyncLooseCollider(*c);
+    // A frame in which no code moved any transform (a tank at rest) looks at no body.
+    if (Transform::LatestStamp() != _syncedStamp) {
+        _scratchBodies.clear();
+        for (Rigidbody2D* rb : _bodies)
+            if (rb->transform().ChangeStamp() != rb->_stamp) _scratchBodies.push_back(rb);
+        for (Rigidbody2D* rb : _scratchBodies)
+            if (rb->_body) SyncBody(*rb);
+        _scratchColliders.clear();
+        for (Collider2D* c : _looseColliders)
+            if (c->transform().ChangeStamp() != c->_stamp) _scratchColliders.push_back(c);
+        for (Collider2D* c : _scratchColliders)
+            if (c->_world == this) SyncLooseCollider(*c);
+        _syncedStamp = Transform::LatestStamp();
+    }
     for (Collider2D* c : _carriedColliders) {
         b2Body* owner = c->_rigidbody->_body;
         if (!SamePose(*c->_host, FromB2(owner->GetPosition()), owner->GetAngle()))
@@ -702,6 +706,7 @@ void PhysicsWorld::WriteBack(float dt) {
     const float restSpeed = b2_linearSleepTolerance, restTurn = b2_angularSleepTolerance;
     const float restShift = restSpeed * dt, restShiftAngle = restTurn * dt;
     bool settled = false;
+    const uint64_t before = Transform::LatestStamp();
     for (Rigidbody2D* rb : _bodies) {
         b2Body* body = rb->_body;
         const bool awake = body->IsAwake();
@@ -736,6 +741,8 @@ void PhysicsWorld::WriteBack(float dt) {
     }
     for (Collider2D* c : _looseColliders)
         if (c->_rigidbody) c->_stamp = c->transform().ChangeStamp();
+    // Only the native step ran since the sync, so what changed since is what was written here.
+    if (_syncedStamp == before) _syncedStamp = Transform::LatestStamp();
     // The search costs a walk over the island; a few steps' delay in falling asleep costs nothing.
     if (settled && ++_settleTick % 5 == 0) SettleRestingIslands();
 }

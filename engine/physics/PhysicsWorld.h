@@ -8,6 +8,7 @@
 #include "core/Application.h"
 #include "core/Event.h"
 #include "core/Object.h"
+#include "physics/FlatKeyTable.h"
 #include "physics/PhysicsTypes.h"
 
 class b2Body;
@@ -161,6 +162,7 @@ private:
     int _positionIterations = 3;
     int _keepContacts = 0;  // while above 0, ended contacts wait in limbo instead of reporting exits
     uint64_t _serial = 0;
+    uint64_t _syncedStamp = 0;  // every transform change up to this one is mirrored
     uint32_t _settleMark = 0;
     uint32_t _settleTick = 0;
     std::vector<b2Body*> _settleStack, _settleIsland, _settleForeign;
@@ -175,8 +177,8 @@ private:
     std::vector<Joint2D*> _pendingJoints;
     std::vector<Joint2D*> _joints;
     std::vector<Joint2D*> _deferredJoints;
-    std::unordered_map<uint64_t, Pair> _pairs;
-    std::vector<uint64_t> _limbo;
+    detail::FlatKeyTable<Pair> _pairs;
+    std::vector<uint64_t> _limbo, _limboScratch;
     std::vector<ContactEvent> _events;
     std::vector<Collider2D*> _scratchColliders;
     std::vector<Rigidbody2D*> _scratchBodies;
