@@ -170,6 +170,15 @@ void PhysicsWorld::DispatchContacts() {
     _dispatching = false;
 }
 
+// A cross cast per component and event was most of a busy pile's delivery; the answer is the class's.
+uint8_t PhysicsWorld::HandlerKinds(const Component& component) {
+    auto [it, added] = _handlerKinds.try_emplace(&typeid(component), uint8_t{0});
+    if (added)
+        it->second = static_cast<uint8_t>((dynamic_cast<const ITriggerHandler2D*>(&component) ? 1 : 0) |
+                                          (dynamic_cast<const ICollisionHandler2D*>(&component) ? 2 : 0));
+    return it->second;
+}
+
 void PhysicsWorld::Deliver(const ContactEvent& event, Collider2D& self, Collider2D& other, bool selfIsA) {
     // A collider that came (back) into the world after the contact was found never hears of it.
     if (event.serial <= self._liveSince) return;
@@ -199,9 +208,7 @@ void PhysicsWorld::Deliver(const ContactEvent& event, Collider2D& self, Collider
         handlers.clear();
         for (const auto& c : target->Components()) {
             if (!c->IsActiveAndEnabled() || !c->IsAwake()) continue;
-            bool handles = trigger ? dynamic_cast<ITriggerHandler2D*>(c.get()) != nullptr
-                                   : dynamic_cast<ICollisionHandler2D*>(c.get()) != nullptr;
-            if (handles) handlers.emplace_back(c.get());
+            if (HandlerKinds(*c) & (trigger ? 1 : 2)) handlers.emplace_back(c.get());
         }
         for (const auto& h : handlers) {
             Component* component = h.Get();

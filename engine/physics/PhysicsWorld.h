@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -143,6 +144,7 @@ private:
     void DropLimboOf(Collider2D& collider);
     void Deliver(const ContactEvent& event, Collider2D& self, Collider2D& other, bool selfIsA);
     bool PairTouching(const Collider2D& a, const Collider2D& b) const;
+    uint8_t HandlerKinds(const Component& component);
     static uint64_t PairKey(const Collider2D& a, const Collider2D& b);
 
     std::vector<Collider2D*> Overlap(const b2Shape& shape, const b2Transform& xf, uint32_t layerMask);
@@ -167,6 +169,8 @@ private:
     uint32_t _settleTick = 0;
     std::vector<b2Body*> _settleStack, _settleIsland, _settleForeign;
     std::vector<Handle<Component>> _handlerScratch;  // the handlers of the event being delivered
+    // Per component class, whether it hears triggers (bit 0) and collisions (bit 1).
+    std::unordered_map<const std::type_info*, uint8_t> _handlerKinds;
 
     std::vector<Rigidbody2D*> _bodies;  // parents before children
     std::vector<Collider2D*> _colliders;
