@@ -5,6 +5,7 @@
 
 #include "Scripts/GamePlay/Controllers/Collectors/ClawBase.h"
 #include "Scripts/GamePlay/Controllers/Collectors/ClawData.h"
+#include "core/Object.h"
 
 namespace Engine {
 class Rigidbody2D;
@@ -67,8 +68,8 @@ private:
     ClawData& _clawData;
     HorizontalMovementData& _horizontalMovementData;
     VerticalMovementData& _verticalMovementData;
-    HoleController* _holeController;
-    InputController* _inputController;
+    Engine::Handle<HoleController> _holeController;
+    Engine::Handle<InputController> _inputController;
     Engine::Vector2 _currentVelocity;
     float _targetClawSize = 0.f;
     float _currentClawSize = 0.f;

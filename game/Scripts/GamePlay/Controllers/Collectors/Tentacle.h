@@ -4,6 +4,7 @@
 
 #include "Scripts/GamePlay/Controllers/Collectors/ClawBase.h"
 #include "Scripts/GamePlay/Controllers/Collectors/TentacleData.h"
+#include "core/Object.h"
 
 namespace Engine {
 class Rigidbody2D;
@@ -85,8 +86,8 @@ private:
     TentacleData& _tentacleData;
     HorizontalMovementData& _horizontalMovementData;
     VerticalMovementData& _verticalMovementData;
-    HoleController* _holeController;
-    InputController* _inputController;
+    Engine::Handle<HoleController> _holeController;
+    Engine::Handle<InputController> _inputController;
     Engine::Vector2 _currentVelocity;
     int _currentTentacleCount = 0;
     int _targetTentacleCount = 0;
