@@ -1,6 +1,7 @@
 #pragma once
-// What the benchmarks share: frame-time statistics, and the game's rule for sweeping fast items
-// applied to a world built straight on the native engine.
+// What the benchmarks share: frame-time statistics and their report, and the game's rule for
+// sweeping fast items applied to a world built straight on the native engine.
+#include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -24,6 +25,17 @@ struct FrameStats {
         return us.empty() ? 0.0 : t / static_cast<double>(us.size());
     }
 };
+
+// Each side's frame cost and the ratio of their means, as every game-against-native row reports them.
+inline void ReportGameAndNative(benchmark::State& state, const FrameStats& game, const FrameStats& native) {
+    state.counters["game_p50_us"] = game.Percentile(0.5);
+    state.counters["game_p99_us"] = game.Percentile(0.99);
+    state.counters["game_mean_us"] = game.Mean();
+    state.counters["native_p50_us"] = native.Percentile(0.5);
+    state.counters["native_p99_us"] = native.Percentile(0.99);
+    state.counters["native_mean_us"] = native.Mean();
+    state.counters["ratio_mean"] = game.Mean() / std::max(native.Mean(), 1e-9);
+}
 
 // The game sweeps an item only in steps where it moves more than half its thickness (0.8 units
 // across, 0.57 from its centre to a corner); the native twins do the same so that both pay alike.

@@ -280,13 +280,7 @@ void RunCatchCycle(benchmark::State& state, Prepare prepare, Extra extra) {
         state.ResumeTiming();
     }
     state.counters["cycle_frames"] = frames;
-    state.counters["game_p50_us"] = game.Percentile(0.5);
-    state.counters["game_p99_us"] = game.Percentile(0.99);
-    state.counters["game_mean_us"] = game.Mean();
-    state.counters["native_p50_us"] = native.Percentile(0.5);
-    state.counters["native_p99_us"] = native.Percentile(0.99);
-    state.counters["native_mean_us"] = native.Mean();
-    state.counters["ratio_mean"] = game.Mean() / std::max(native.Mean(), 1e-9);
+    ReportGameAndNative(state, game, native);
     state.counters["contacts_game"] = contactsGame;
     state.counters["contacts_native"] = contactsNative;
 }

@@ -232,13 +232,7 @@ void RunFields(benchmark::State& state, const Tank& tank, int skip, int measured
         nativeField.reset();
         state.ResumeTiming();
     }
-    state.counters["game_p50_us"] = game.Percentile(0.5);
-    state.counters["game_p99_us"] = game.Percentile(0.99);
-    state.counters["game_mean_us"] = game.Mean();
-    state.counters["native_p50_us"] = native.Percentile(0.5);
-    state.counters["native_p99_us"] = native.Percentile(0.99);
-    state.counters["native_mean_us"] = native.Mean();
-    state.counters["ratio_mean"] = game.Mean() / std::max(native.Mean(), 1e-9);
+    bench::ReportGameAndNative(state, game, native);
     state.counters["merges"] = merges;
     state.counters["merges_failed"] = failed;
     state.counters["items_left"] = left;
