@@ -18,6 +18,7 @@
 #include "Scripts/GamePlay/SO/PerkAction/ClawActions/ClawPerkAction.h"
 #include "content/ContentService.h"
 #include "physics/FixedJoint2D.h"
+#include "render/ShapeRenderer.h"
 
 using Gameplay::Controllers::ClawType;
 
@@ -241,6 +242,35 @@ TEST_F(TentacleFixture, TheArmCountSwitchesOnThatManyArmsAndNoMoreThanThereAre) 
         EXPECT_LT(bone->Body()->Position().y, head->Position().y);
         EXPECT_GT(bone->Body()->Position().y, head->Position().y - 2.f);
     }
+}
+
+// A parked tool hangs just above the screen's top edge and draws nothing there; brought back
+// into play it draws what it drew before (the arms the run has switched off stay off).
+TEST_F(TentacleFixture, AParkedToolDrawsNothingAndDrawsAgainWhenBroughtBack) {
+    const auto drawn = [&](const char* rig) {
+        int count = 0;
+        for (Engine::GameObject* root : scene->RootObjects())
+            if (root->Name() == rig)
+                for (auto* shape : root->GetComponentsInChildren<Engine::ShapeRenderer>(true))
+                    count += shape->Enabled() && shape->gameObject().ActiveInHierarchy();
+        return count;
+    };
+    BootWithViews(0);
+    ASSERT_TRUE(WaitReady());
+    const int claw = drawn("ClawRig");
+    EXPECT_GT(claw, 10);
+    EXPECT_EQ(drawn("TentacleRig"), 0);
+
+    auto toTentacle = claws->ChangeClaw(ClawType::Tentacle);
+    ASSERT_TRUE(RunUntil([&] { return toTentacle.IsDone(); }, 600));
+    EXPECT_EQ(drawn("ClawRig"), 0);
+    const int oneArm = drawn("TentacleRig");
+    EXPECT_GT(oneArm, 5);
+
+    auto back = claws->ChangeClaw(ClawType::Claw);
+    ASSERT_TRUE(RunUntil([&] { return back.IsDone(); }, 600));
+    EXPECT_EQ(drawn("ClawRig"), claw);
+    EXPECT_EQ(drawn("TentacleRig"), 0);
 }
 
 // The tool-change perk, picked on the perk screen, brings the tentacle in at its working height

@@ -264,9 +264,11 @@ Engine::Task<> Claw::Hide() {
     co_await Engine::PhysicsStep();
     if (Engine::Rigidbody2D* body = Carriage())
         body->SetConstraints(Engine::RigidbodyConstraints2D::FreezePositionY | Engine::RigidbodyConstraints2D::FreezeRotation);
+    StopDrawingRig(Carriage());
 }
 
 Engine::Task<> Claw::Show() {
+    DrawRigAgain();
     Engine::Rigidbody2D* carriage = Carriage();
     if (!carriage) co_return;
     const float target = carriage->Position().y - 3.f;

@@ -6,6 +6,10 @@
 #include "Scripts/GamePlay/Controllers/Collectors/HorizontalMovementData.h"
 #include "Scripts/GamePlay/Controllers/Collectors/VerticalMovementData.h"
 #include "core/Application.h"
+#include "core/GameObject.h"
+#include "core/Transform.h"
+#include "physics/Rigidbody2D.h"
+#include "render/ShapeRenderer.h"
 #include "core/Log.h"
 #include "tasks/Awaitables.h"
 
@@ -39,6 +43,23 @@ Engine::Task<> ClawBase::EachStepUntil(std::function<bool()> step, double bound,
             co_return;
         }
     }
+}
+
+void ClawBase::StopDrawingRig(Engine::Rigidbody2D* carriage) {
+    if (!carriage) return;
+    Engine::Transform* rig = carriage->transform().Parent();
+    Engine::GameObject& root = rig ? rig->gameObject() : carriage->gameObject();
+    for (Engine::ShapeRenderer* shape : root.GetComponentsInChildren<Engine::ShapeRenderer>(true)) {
+        if (!shape->Enabled()) continue;
+        shape->SetEnabled(false);
+        _undrawn.emplace_back(shape);
+    }
+}
+
+void ClawBase::DrawRigAgain() {
+    for (auto& shape : _undrawn)
+        if (Engine::ShapeRenderer* s = shape.Get()) s->SetEnabled(true);
+    _undrawn.clear();
 }
 
 void ClawBase::Dispose() {

@@ -1,9 +1,11 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Scripts/GamePlay/Controllers/ClawType.h"
 #include "core/Math.h"
+#include "core/Object.h"
 #include "tasks/CancellationToken.h"
 #include "tasks/Task.h"
 
@@ -11,6 +13,14 @@ namespace Gameplay::Controllers::Collectors {
 
 struct HorizontalMovementData;
 struct VerticalMovementData;
+}  // namespace Gameplay::Controllers::Collectors
+
+namespace Engine {
+class Rigidbody2D;
+class ShapeRenderer;
+}  // namespace Engine
+
+namespace Gameplay::Controllers::Collectors {
 
 // The base of the two grabbing tools, which the tool controller owns and drives. Every operation
 // defaults to doing nothing; Dispose cancels the tool's own source, which every long motion of a
@@ -53,8 +63,13 @@ protected:
     Engine::Task<> SlideHeadDown(const VerticalMovementData& data);
     Engine::Task<> SlideHeadUp(const VerticalMovementData& data);
     Engine::Task<> CarryToDropPoint(const HorizontalMovementData& data);
+    // A parked tool hangs just above the screen's top edge: out of play, its rig (everything
+    // under the carriage's parent) draws nothing, and shown again it draws what it drew before.
+    void StopDrawingRig(Engine::Rigidbody2D* carriage);
+    void DrawRigAgain();
 
 private:
+    std::vector<Engine::Handle<Engine::ShapeRenderer>> _undrawn;
     Controllers::ClawType _clawType = Controllers::ClawType::None;
     Engine::CancellationTokenSource _cts;
 };

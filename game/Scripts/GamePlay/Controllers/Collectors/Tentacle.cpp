@@ -260,9 +260,11 @@ Engine::Task<> Tentacle::Shift(float dy, const char* motion) {
 Engine::Task<> Tentacle::Hide() {
     SetAim(false);
     co_await Shift(3.f, "hide");
+    StopDrawingRig(Carriage());
 }
 
 Engine::Task<> Tentacle::Show() {
+    DrawRigAgain();
     co_await Shift(-3.f, "show");
     if (Engine::Rigidbody2D* body = Carriage())
         body->SetConstraints(Engine::RigidbodyConstraints2D::FreezePositionY | Engine::RigidbodyConstraints2D::FreezeRotation);
