@@ -18,6 +18,8 @@
 #include "Boot/GameBoot.h"
 #include "Quoril/DataSave/SaveFileWriter.h"
 #include "Scripts/GamePlay/Controllers/ClawController.h"
+#include "Scripts/GamePlay/Controllers/Collectors/HorizontalMovementData.h"
+#include "Scripts/GamePlay/Controllers/Collectors/VerticalMovementData.h"
 #include "Scripts/GamePlay/Controllers/InputController.h"
 #include "Scripts/GamePlay/Models/PlayerRuntimeData.h"
 #include "Scripts/GamePlay/ObjectPool.h"
@@ -31,6 +33,7 @@
 #include "physics/BoxCollider2D.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/Rigidbody2D.h"
+#include "physics/SliderJoint2D.h"
 #include "serialization/TraceLog.h"
 
 #include "BenchSupport.h"
@@ -58,6 +61,33 @@ inline Engine::Vector2 Place(int i) {
     return {kLeft + 0.45f + column * kSpacing + (row % 2) * 0.2f, kFloorTop + 0.45f + row * kSpacing};
 }
 inline int KindOf(int i) { return static_cast<int>((static_cast<unsigned>(i) * 2654435761u >> 7) % kTemplateCount); }
+
+// What either tool's carriage and head slider did in one physics step: read from the game's rig,
+// replayed on the native one.
+struct RailStep {
+    b2Vec2 carriage;
+    float sliderSpeed, sliderForce, sliderLower;
+    bool sliderMotor;
+
+    static RailStep Read(const Gameplay::Controllers::Collectors::HorizontalMovementData& horizontal,
+                         const Gameplay::Controllers::Collectors::VerticalMovementData& vertical) {
+        RailStep s{};
+        const Engine::Vector2 at = horizontal.horizontalRb->Position();
+        s.carriage = b2Vec2(at.x, at.y);
+        Engine::SliderJoint2D* slider = vertical.verticalJoint.Get();
+        s.sliderSpeed = slider->Motor().motorSpeed;
+        s.sliderForce = slider->Motor().maxMotorTorque;
+        s.sliderLower = slider->Limits().min;
+        s.sliderMotor = slider->UseMotor();
+        return s;
+    }
+    void DriveSlider(b2PrismaticJoint* slider) const {
+        slider->EnableMotor(sliderMotor);
+        slider->SetMotorSpeed(sliderSpeed);
+        slider->SetMaxMotorForce(sliderForce);
+        slider->SetLimits(sliderLower, 0.f);
+    }
+};
 
 // The game's side: the real level, its tank's floor run on to the right far enough for the pile to
 // lie kRows deep, and the pile taken from the pool and placed as the loot would. A tool's twin

@@ -22,10 +22,7 @@ namespace {
 using namespace bench::grab;
 
 // What the game's claw did in one physics step, for the native claw to do the same.
-struct ClawStep {
-    b2Vec2 carriage;
-    float sliderSpeed, sliderForce, sliderLower;
-    bool sliderMotor;
+struct ClawStep : RailStep {
     float leftSpeed, rightSpeed, fingerTorque;
 };
 
@@ -45,13 +42,7 @@ private:
     void Record() override {
         const auto& data = _claws->clawData;
         ClawStep s{};
-        Engine::Vector2 at = data.horizontalMovementData.horizontalRb->Position();
-        s.carriage = b2Vec2(at.x, at.y);
-        Engine::SliderJoint2D* slider = data.verticalMovementData.verticalJoint.Get();
-        s.sliderSpeed = slider->Motor().motorSpeed;
-        s.sliderForce = slider->Motor().maxMotorTorque;
-        s.sliderLower = slider->Limits().min;
-        s.sliderMotor = slider->UseMotor();
+        static_cast<RailStep&>(s) = RailStep::Read(data.horizontalMovementData, data.verticalMovementData);
         s.leftSpeed = data.LeftUpJoint->Motor().motorSpeed;
         s.rightSpeed = data.RightUpJoint->Motor().motorSpeed;
         s.fingerTorque = data.LeftUpJoint->Motor().maxMotorTorque;
@@ -138,10 +129,7 @@ private:
         if (_next >= steps.size()) return;
         const ClawStep& s = steps[_next++];
         Follow(_carriage, s.carriage);
-        _slider->EnableMotor(s.sliderMotor);
-        _slider->SetMotorSpeed(s.sliderSpeed);
-        _slider->SetMaxMotorForce(s.sliderForce);
-        _slider->SetLimits(s.sliderLower, 0.f);
+        s.DriveSlider(_slider);
         _left->SetMotorSpeed(s.leftSpeed * b2_pi / 180.f);
         _right->SetMotorSpeed(s.rightSpeed * b2_pi / 180.f);
         _left->SetMaxMotorTorque(s.fingerTorque);

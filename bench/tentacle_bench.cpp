@@ -33,10 +33,7 @@ using Gameplay::Controllers::Collectors::TentacleBehaviour;
 constexpr int kArms = 3;
 
 // What the game's tentacle did in one physics step, for the native tentacle to do the same.
-struct TentacleStep {
-    b2Vec2 carriage;
-    float sliderSpeed, sliderForce, sliderLower;
-    bool sliderMotor;
+struct TentacleStep : RailStep {
     float hingeAngle;
     bool frozen, parked;
     std::vector<std::pair<int, int>> welds;  // item, bone
@@ -68,13 +65,7 @@ private:
     void Record() override {
         const auto& data = _claws->tentacleData;
         TentacleStep s{};
-        Engine::Vector2 at = data.horizontalMovementData.horizontalRb->Position();
-        s.carriage = b2Vec2(at.x, at.y);
-        Engine::SliderJoint2D* slider = data.verticalMovementData.verticalJoint.Get();
-        s.sliderSpeed = slider->Motor().motorSpeed;
-        s.sliderForce = slider->Motor().maxMotorTorque;
-        s.sliderLower = slider->Limits().min;
-        s.sliderMotor = slider->UseMotor();
+        static_cast<RailStep&>(s) = RailStep::Read(data.horizontalMovementData, data.verticalMovementData);
         auto* first = _chain->TentacleBones.front().Get();
         s.hingeAngle = first->Joint()->Limits().max;
         s.frozen = first->Body()->FreezeRotation();
@@ -171,10 +162,7 @@ private:
             for (b2Body* b : _bones) b->SetTransform(b->GetPosition() + b2Vec2(d.x, 0.f), b->GetAngle());
         }
         Follow(_carriage, s.carriage);
-        _slider->EnableMotor(s.sliderMotor);
-        _slider->SetMotorSpeed(s.sliderSpeed);
-        _slider->SetMaxMotorForce(s.sliderForce);
-        _slider->SetLimits(s.sliderLower, 0.f);
+        s.DriveSlider(_slider);
         SetHinges(s.hingeAngle);
         if (s.frozen != _frozen || s.parked != _parked) {
             _frozen = s.frozen;
