@@ -10,6 +10,7 @@
 #include "content/ComponentRegistry.h"
 #include "core/Application.h"
 #include "core/GameObject.h"
+#include "core/ScratchVector.h"
 #include "core/Log.h"
 #include "core/Transform.h"
 
@@ -173,11 +174,11 @@ void Animator::DestroyGraph(uint32_t index) {
 }
 
 void Animator::Tick(float dt) {
-    std::vector<PendingEvent> events;
+    ScratchVector<PendingEvent> events;
     for (uint32_t i = 0; i < _graphs.size(); ++i)
-        if (_graphs[i].alive && _graphs[i].playing) EvaluateGraph(i, dt, events);
+        if (_graphs[i].alive && _graphs[i].playing) EvaluateGraph(i, dt, *events);
     ApplyPose();
-    Dispatch(events);
+    Dispatch(*events);
 }
 
 void Animator::EvaluateGraph(uint32_t graphIndex, float dt, std::vector<PendingEvent>& events) {
@@ -303,9 +304,11 @@ void Animator::Dispatch(std::vector<PendingEvent>& events) {
         if (!self) return;
         if (!pe.node.IsValid()) continue;
         const AnimationEvent& ev = pe.clip->Events()[pe.index];
-        std::vector<Handle<AnimationEventRelay>> relays;
-        for (AnimationEventRelay* r : gameObject().GetComponents<AnimationEventRelay>()) relays.emplace_back(r);
-        for (auto& h : relays) {
+        ScratchVector<AnimationEventRelay*> found;
+        gameObject().GetComponents(*found);
+        ScratchVector<Handle<AnimationEventRelay>> relays;
+        for (AnimationEventRelay* r : *found) relays->emplace_back(r);
+        for (auto& h : *relays) {
             AnimationEventRelay* relay = h.Get();
             if (!relay) continue;
             try {

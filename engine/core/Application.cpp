@@ -1,4 +1,5 @@
 #include "core/Application.h"
+#include "core/ScratchVector.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -369,11 +370,20 @@ void Application::Wake(Component& c) {
 }
 
 void Application::WakeAll(std::vector<Component*>& components) {
-    std::stable_sort(components.begin(), components.end(),
-                     [](Component* a, Component* b) { return a->ExecutionOrder() < b->ExecutionOrder(); });
+    // Stable by execution order. std::stable_sort would borrow a heap buffer on every activation.
+    auto earlier = [](Component* a, Component* b) { return a->ExecutionOrder() < b->ExecutionOrder(); };
+    if (!std::is_sorted(components.begin(), components.end(), earlier)) {
+        ScratchVector<std::pair<Component*, size_t>> keyed;
+        for (size_t i = 0; i < components.size(); ++i) keyed->emplace_back(components[i], i);
+        std::sort(keyed->begin(), keyed->end(), [&](const auto& a, const auto& b) {
+            return earlier(a.first, b.first) || (!earlier(b.first, a.first) && a.second < b.second);
+        });
+        for (size_t i = 0; i < components.size(); ++i) components[i] = (*keyed)[i].first;
+    }
     // A creation step may destroy or deactivate later entries; handles tell.
-    std::vector<Handle<Component>> handles(components.begin(), components.end());
-    for (auto& h : handles)
+    ScratchVector<Handle<Component>> handles;
+    handles->assign(components.begin(), components.end());
+    for (auto& h : *handles)
         if (Component* c = h.Get()) Wake(*c);
 }
 
@@ -391,12 +401,12 @@ void Application::ComponentAttached(Component& component) {
 void Application::EndBatch() {
     if (_batchDepth <= 0) throw std::logic_error("EndBatch without BeginBatch");
     if (--_batchDepth > 0) return;
-    auto queued = std::move(_batchQueue);
-    _batchQueue.clear();
-    std::vector<Component*> list;
-    for (auto& h : queued)
-        if (Component* c = h.Get()) list.push_back(c);
-    WakeAll(list);
+    ScratchVector<Handle<Component>> queued;
+    queued->swap(_batchQueue);
+    ScratchVector<Component*> list;
+    for (auto& h : *queued)
+        if (Component* c = h.Get()) list->push_back(c);
+    WakeAll(*list);
 }
 
 void Application::ComponentEnabledChanged(Component& c) {
@@ -411,9 +421,9 @@ void Application::ComponentEnabledChanged(Component& c) {
 }
 
 void Application::ActivateSubtree(GameObject& root) {
-    std::vector<Component*> woken;
+    ScratchVector<Component*> woken;
     // Flags first, so a creation step already sees its whole subtree active.
-    std::vector<GameObject*> newlyActive;
+    ScratchVector<GameObject*> newlyActive;
     struct Walk {
         static void Run(GameObject& g, bool parentActive, std::vector<GameObject*>& out) {
             bool active = g.ActiveSelf() && parentActive;
@@ -428,21 +438,21 @@ void Application::ActivateSubtree(GameObject& root) {
         }
     };
     bool parentActive = !root.transform().Parent() || root.transform().Parent()->gameObject().ActiveInHierarchy();
-    Walk::Run(root, parentActive, newlyActive);
+    Walk::Run(root, parentActive, *newlyActive);
     Scene* scene = root.GetScene();
     if (!scene || !scene->IsActivated()) return;
-    for (GameObject* g : newlyActive)
+    for (GameObject* g : *newlyActive)
         for (auto& c : g->_components)
-            if (!c->_destroyed) woken.push_back(c.get());
+            if (!c->_destroyed) woken->push_back(c.get());
     if (_batchDepth > 0) {
-        for (Component* c : woken) _batchQueue.emplace_back(c);
+        for (Component* c : *woken) _batchQueue.emplace_back(c);
         return;
     }
-    WakeAll(woken);
+    WakeAll(*woken);
 }
 
 void Application::DeactivateSubtree(GameObject& root) {
-    std::vector<GameObject*> changed;
+    ScratchVector<GameObject*> changed;
     struct Walk {
         static void Run(GameObject& g, std::vector<GameObject*>& out) {
             if (!g.ActiveInHierarchy()) return;
@@ -451,12 +461,12 @@ void Application::DeactivateSubtree(GameObject& root) {
             for (Transform* c : g.transform().Children()) Run(c->gameObject(), out);
         }
     };
-    Walk::Run(root, changed);
-    std::vector<Handle<Component>> disabling;
-    for (GameObject* g : changed)
+    Walk::Run(root, *changed);
+    ScratchVector<Handle<Component>> disabling;
+    for (GameObject* g : *changed)
         for (auto& c : g->_components)
-            if (c->_enableDelivered) disabling.emplace_back(c.get());
-    for (auto& h : disabling) {
+            if (c->_enableDelivered) disabling->emplace_back(c.get());
+    for (auto& h : *disabling) {
         Component* c = h.Get();
         if (!c || !c->_enableDelivered) continue;
         c->_enableDelivered = false;
@@ -478,9 +488,9 @@ void Application::ActivateScene(Scene& scene) {
 
 void Application::RunPendingStarts() {
     while (!_pendingStart.empty()) {
-        auto batch = std::move(_pendingStart);
-        _pendingStart.clear();
-        for (auto& h : batch) {
+        ScratchVector<Handle<Component>> batch;
+        batch->swap(_pendingStart);
+        for (auto& h : *batch) {
             Component* c = h.Get();
             if (!c) continue;
             c->_startQueued = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/ScratchVector.h"
 #include "ui/VisualElement.h"
 
 namespace Engine::UI {
@@ -143,7 +144,8 @@ Vector2 LayoutNode::Node(VisualElement& e, float availW, MeasureMode wm, float a
     const float baseW = wm == MeasureMode::Exactly ? innerW : kNaN;
     const float baseH = hm == MeasureMode::Exactly ? innerH : kNaN;
 
-    std::vector<Item> items;
+    ScratchVector<Item> itemsScratch;
+    std::vector<Item>& items = *itemsScratch;
     items.reserve(e._children.size());
     bool anyAbsolute = false;
     for (auto& cp : e._children) {
@@ -209,7 +211,8 @@ Vector2 LayoutNode::Node(VisualElement& e, float availW, MeasureMode wm, float a
     }
 
     // Lines.
-    std::vector<Line> lines;
+    ScratchVector<Line> linesScratch;
+    std::vector<Line>& lines = *linesScratch;
     const bool wrap = s.flexWrap() != Wrap::NoWrap && Def(mainInner);
     {
         Line cur{0, 0};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Log.h"
+#include "core/ScratchVector.h"
 #include "ui/LayoutEngine.h"
 #include "ui/Painter2D.h"
 #include "ui/StyleResolver.h"
@@ -123,11 +124,11 @@ void Panel::Update(double nowMs) {
         }
         if (_layoutDirty) {
             _layoutDirty = false;
-            std::vector<LayoutEngine::Change> changes;
-            LayoutEngine::Run(*_root, _size.x, _size.y, changes);
+            ScratchVector<LayoutEngine::Change> changes;
+            LayoutEngine::Run(*_root, _size.x, _size.y, *changes);
             ++_layoutPasses;
             ++_transformStamp;
-            for (auto& c : changes) {
+            for (auto& c : *changes) {
                 if (c.element->_panel != this) continue;
                 if (!c.element->HasCallbacks(EventTypeOf<GeometryChangedEvent>())) continue;
                 GeometryChangedEvent ev;
@@ -145,14 +146,14 @@ void Panel::Update(double nowMs) {
 
 void Panel::RunScheduled() {
     if (_scheduledElements.empty()) return;
-    std::vector<std::shared_ptr<VisualElement>> elements;
-    elements.reserve(_scheduledElements.size());
-    for (auto* e : _scheduledElements) elements.push_back(e->shared_from_this());
+    ScratchVector<std::shared_ptr<VisualElement>> elements;
+    for (auto* e : _scheduledElements) elements->push_back(e->shared_from_this());
     constexpr double kEpsilonMs = 1e-3;
-    for (auto& e : elements) {
+    for (auto& e : *elements) {
         if (e->_panel != this) continue;
-        auto items = e->_scheduled;
-        for (auto& item : items) {
+        ScratchVector<ScheduleHandle> items;
+        items->assign(e->_scheduled.begin(), e->_scheduled.end());
+        for (auto& item : *items) {
             if (item->_removed || item->_paused) continue;
             if (!item->_started) {
                 item->_started = true;
@@ -183,10 +184,10 @@ void Panel::RunScheduled() {
 void Panel::AdvanceTransitions() {
     struct Ended {
         std::shared_ptr<VisualElement> element;
-        std::string property;
+        const char* property;
         float seconds;
     };
-    std::vector<Ended> ended;
+    ScratchVector<Ended> ended;
     for (size_t i = 0; i < _transitioning.size();) {
         VisualElement* e = _transitioning[i];
         bool layout = false, inherited = false;
@@ -198,7 +199,7 @@ void Panel::AdvanceTransitions() {
             layout = layout || info.affectsLayout;
             inherited = inherited || info.inherited;
             if (u >= 1.f) {
-                ended.push_back({e->shared_from_this(), info.name, it->durationMs / 1000.f});
+                ended->push_back({e->shared_from_this(), info.name, it->durationMs / 1000.f});
                 it = e->_transitions.erase(it);
             } else {
                 ++it;
@@ -211,7 +212,7 @@ void Panel::AdvanceTransitions() {
         else ++i;
     }
     ++_transformStamp;
-    for (auto& end : ended) {
+    for (auto& end : *ended) {
         if (end.element->_panel != this) continue;
         TransitionEndEvent ev;
         ev.property = end.property;
@@ -222,11 +223,10 @@ void Panel::AdvanceTransitions() {
 
 void Panel::RunRepaints() {
     if (_repaints.empty()) return;
-    std::vector<std::shared_ptr<VisualElement>> list;
-    list.reserve(_repaints.size());
-    for (auto* e : _repaints) list.push_back(e->shared_from_this());
+    ScratchVector<std::shared_ptr<VisualElement>> list;
+    for (auto* e : _repaints) list->push_back(e->shared_from_this());
     _repaints.clear();
-    for (auto& e : list) {
+    for (auto& e : *list) {
         if (e->_panel != this) continue;
         e->_repaintQueued = false;
         if (!e->_painting) e->_painting = std::make_unique<Painter2D>();

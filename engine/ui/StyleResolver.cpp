@@ -1,8 +1,10 @@
 #include "ui/StyleResolver.h"
 
 #include <algorithm>
+#include <list>
 
 #include "core/Log.h"
+#include "core/ScratchVector.h"
 #include "ui/Panel.h"
 #include "ui/StyleParser.h"
 #include "ui/VisualElement.h"
@@ -39,10 +41,41 @@ void CopyProperty(ComputedStyle& dst, const ComputedStyle& src, PropertyId id) {
     else if (id == PropertyId::BackgroundImage) dst.backgroundImage = src.backgroundImage;
 }
 
+// The transition lists being cascaded, as pointers into the declarations that set them (null: the
+// default list), so restyling an element copies no list unless its transitions really changed.
 struct Building {
-    TransitionLists lists;
+    const std::vector<std::string>* properties = nullptr;
+    const std::vector<float>* durations = nullptr;
+    const std::vector<Ease>* eases = nullptr;
+    const std::vector<float>* delays = nullptr;
     bool touched = false;
+    // Declarations made from var() text live only as long as their parse; transition ones are kept here.
+    std::list<StyleDeclaration> kept;
 };
+
+const TransitionLists& DefaultTransitions() {
+    static const TransitionLists lists;
+    return lists;
+}
+
+// The cascaded lists, sharing `previous` when they hold the same values.
+std::shared_ptr<const TransitionLists> BuiltTransitions(const Building& b,
+                                                        const std::shared_ptr<const TransitionLists>& previous) {
+    const TransitionLists& def = DefaultTransitions();
+    const auto& properties = b.properties ? *b.properties : def.properties;
+    const auto& durations = b.durations ? *b.durations : def.durations;
+    const auto& eases = b.eases ? *b.eases : def.eases;
+    const auto& delays = b.delays ? *b.delays : def.delays;
+    if (previous && previous->properties == properties && previous->durations == durations &&
+        previous->eases == eases && previous->delays == delays)
+        return previous;
+    auto lists = std::make_shared<TransitionLists>();
+    lists->properties = properties;
+    lists->durations = durations;
+    lists->eases = eases;
+    lists->delays = delays;
+    return lists;
+}
 
 void ApplyDeclaration(ComputedStyle& cs, const StyleDeclaration& d, Building& b) {
     const PropertyId id = d.id;
@@ -50,12 +83,11 @@ void ApplyDeclaration(ComputedStyle& cs, const StyleDeclaration& d, Building& b)
     const int i = static_cast<int>(id);
     if (v.initial) {
         if (i >= static_cast<int>(PropertyId::TransitionProperty)) {
-            const TransitionLists def;
             b.touched = true;
-            if (id == PropertyId::TransitionProperty) b.lists.properties = def.properties;
-            if (id == PropertyId::TransitionDuration) b.lists.durations = def.durations;
-            if (id == PropertyId::TransitionTimingFunction) b.lists.eases = def.eases;
-            if (id == PropertyId::TransitionDelay) b.lists.delays = def.delays;
+            if (id == PropertyId::TransitionProperty) b.properties = nullptr;
+            if (id == PropertyId::TransitionDuration) b.durations = nullptr;
+            if (id == PropertyId::TransitionTimingFunction) b.eases = nullptr;
+            if (id == PropertyId::TransitionDelay) b.delays = nullptr;
             return;
         }
         CopyProperty(cs, ComputedStyle::Default(), id);
@@ -71,26 +103,35 @@ void ApplyDeclaration(ComputedStyle& cs, const StyleDeclaration& d, Building& b)
             case PropertyId::TransformOrigin: cs.origin[0] = v.length[0], cs.origin[1] = v.length[1]; break;
             case PropertyId::Scale: cs.scale = v.vec; break;
             case PropertyId::BackgroundImage: cs.backgroundImage = v.image; break;
-            case PropertyId::TransitionProperty: b.lists.properties = v.names, b.touched = true; break;
-            case PropertyId::TransitionDuration: b.lists.durations = v.numbers, b.touched = true; break;
-            case PropertyId::TransitionTimingFunction: b.lists.eases = v.eases, b.touched = true; break;
-            case PropertyId::TransitionDelay: b.lists.delays = v.numbers, b.touched = true; break;
+            case PropertyId::TransitionProperty: b.properties = &v.names, b.touched = true; break;
+            case PropertyId::TransitionDuration: b.durations = &v.numbers, b.touched = true; break;
+            case PropertyId::TransitionTimingFunction: b.eases = &v.eases, b.touched = true; break;
+            case PropertyId::TransitionDelay: b.delays = &v.numbers, b.touched = true; break;
             default: break;
         }
     }
 }
 
+// `where` names the declaration's source for a warning; it is only asked when there is one.
+template <class Where>
 void ApplyVarDeclaration(ComputedStyle& cs, const std::string& name, const std::string& value, Building& b,
-                         const std::string& where) {
+                         const Where& where) {
     std::string substituted, error;
     std::vector<StyleDeclaration> decls;
     bool unknown = false;
     if (!SubstituteVars(value, cs.custom.get(), substituted, error) ||
         !ParseDeclaration(name, substituted, decls, error, unknown)) {
-        Log::Warning(where + ": " + name + ": " + error);
+        Log::Warning(where() + ": " + name + ": " + error);
         return;
     }
-    for (auto& d : decls) ApplyDeclaration(cs, d, b);
+    for (auto& d : decls) {
+        if (static_cast<int>(d.id) >= static_cast<int>(PropertyId::TransitionProperty)) {
+            b.kept.push_back(std::move(d));
+            ApplyDeclaration(cs, b.kept.back(), b);
+        } else {
+            ApplyDeclaration(cs, d, b);
+        }
+    }
 }
 
 bool Covers(const std::string& name, PropertyId id) {
@@ -196,9 +237,9 @@ namespace {
 struct Context {
     Panel& panel;
     double now;
-    std::vector<const StyleSheet*> sheets;
-    std::vector<Match> matches;
-    std::vector<std::shared_ptr<VisualElement>> customResolved;
+    std::vector<const StyleSheet*>& sheets;
+    std::vector<Match>& matches;
+    std::vector<std::shared_ptr<VisualElement>>& customResolved;
     bool layoutChanged = false;
     bool pseudoInAncestors = false;  // a sheet met in this pass has "a:hover b" selectors
 };
@@ -254,12 +295,13 @@ bool StyleResolverImpl::Compute(Context& ctx, VisualElement& e, const ComputedSt
         const StyleRule& rule = m.source->Rules()[m.rule];
         for (const auto& d : rule.declarations) ApplyDeclaration(cs, d, b);
         for (const auto& [name, value] : rule.varDeclarations)
-            ApplyVarDeclaration(cs, name, value, b, m.source->SourceName() + ":" + std::to_string(rule.line));
+            ApplyVarDeclaration(cs, name, value, b,
+                                [&] { return m.source->SourceName() + ":" + std::to_string(rule.line); });
     }
     for (const auto& d : inl.Declarations()) ApplyDeclaration(cs, d, b);
     for (const auto& [name, value] : inl.VarDeclarations())
-        ApplyVarDeclaration(cs, name, value, b, "inline style of '" + e.Name() + "'");
-    if (b.touched) cs.transitions = std::make_shared<TransitionLists>(std::move(b.lists));
+        ApplyVarDeclaration(cs, name, value, b, [&] { return "inline style of '" + e.Name() + "'"; });
+    if (b.touched) cs.transitions = BuiltTransitions(b, e._computed.transitions);
 
     const bool first = !e._styled;
     ComputedStyle resolved;
@@ -320,7 +362,10 @@ void StyleResolverImpl::Walk(Context& ctx, VisualElement& e, const ComputedStyle
 }
 
 bool StyleResolver::Resolve(Panel& panel) {
-    Context ctx{panel, panel.Now(), {}, {}, {}, false, false};
+    ScratchVector<const StyleSheet*> sheets;
+    ScratchVector<Match> matches;
+    ScratchVector<std::shared_ptr<VisualElement>> customResolved;
+    Context ctx{panel, panel.Now(), *sheets, *matches, *customResolved, false, false};
     if (panel.Settings() && panel.Settings()->ThemeStyleSheet()) {
         ctx.sheets.push_back(panel.Settings()->ThemeStyleSheet().get());
         if (panel.Settings()->ThemeStyleSheet()->HasPseudoInAncestors()) panel._pseudoInAncestors = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Log.h"
+#include "core/ScratchVector.h"
 #include "ui/Painter2D.h"
 #include "ui/Panel.h"
 #include "ui/UIService.h"
@@ -414,10 +415,10 @@ bool VisualElement::HasCallbacks(EventTypeId type) const {
 
 void VisualElement::InvokeCallbacks(UIEvent& event) {
     if (_callbacks.empty()) return;
-    std::vector<std::shared_ptr<Callback>> snapshot;
+    ScratchVector<std::shared_ptr<Callback>> snapshot;
     for (auto& c : _callbacks)
-        if (c->type == event.Type()) snapshot.push_back(c);
-    for (auto& c : snapshot) {
+        if (c->type == event.Type()) snapshot->push_back(c);
+    for (auto& c : *snapshot) {
         if (!c->live) continue;
         try {
             c->fn(event);
@@ -430,11 +431,11 @@ void VisualElement::InvokeCallbacks(UIEvent& event) {
 
 void VisualElement::SendEvent(UIEvent& event) {
     event._target = this;
-    std::vector<std::shared_ptr<VisualElement>> path;
-    path.push_back(shared_from_this());
+    ScratchVector<std::shared_ptr<VisualElement>> path;
+    path->push_back(shared_from_this());
     if (event.Bubbles())
-        for (VisualElement* p = _parent; p; p = p->_parent) path.push_back(p->shared_from_this());
-    for (auto& e : path) {
+        for (VisualElement* p = _parent; p; p = p->_parent) path->push_back(p->shared_from_this());
+    for (auto& e : *path) {
         if (event._stopped) break;
         event._currentTarget = e.get();
         e->InvokeCallbacks(event);
