@@ -178,6 +178,19 @@ Outcome RunDownload(const ContentSource& source, const fs::path& cache, const st
     return out;
 }
 
+// A walked file's content path. The walk names each file by appending to the folder it
+// started from, so the path is read off the name; fs::relative asks the file system per file.
+std::string ContentPathOf(const fs::path& file, const fs::path& walked, const std::string& folder,
+                          const fs::path& root) {
+    const std::string& name = file.native();
+    const std::string& start = walked.native();
+    if (name.size() <= start.size() || name.compare(0, start.size(), start) != 0)
+        return fs::relative(file, root).generic_string();
+    size_t tail = start.size();
+    while (tail < name.size() && name[tail] == '/') ++tail;
+    return (fs::path(folder) / name.substr(tail)).generic_string();
+}
+
 // Trees load the record database only when one of their fields names a record, so content
 // without record references loads whatever the state of the records.
 class LazyRecords : public RecordResolver {
@@ -316,7 +329,7 @@ std::vector<std::string> ContentService::ListFiles(const std::string& folder, co
         for (auto it = fs::recursive_directory_iterator(installed, ec); !ec && it != fs::recursive_directory_iterator();
              it.increment(ec)) {
             if (!it->is_regular_file()) continue;
-            std::string path = fs::relative(it->path(), _settings.contentRoot).generic_string();
+            std::string path = ContentPathOf(it->path(), installed, folder, _settings.contentRoot);
             if (wanted(path) && IsSafeContentPath(path)) out.push_back(std::move(path));
         }
     }

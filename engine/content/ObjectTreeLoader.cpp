@@ -173,8 +173,8 @@ private:
                 auto fields = entry.find("fields");
                 const Json& values = fields == entry.end() ? kNoFields : *fields;
                 try {
-                    ReadState check(options, false);
-                    kind->read(values, *component, check);
+                    // No checking pass: a component that fails is dropped with the whole tree
+                    // before anything sees it, so what it half took does not matter.
                     ReadState apply(options, true);
                     kind->read(values, *component, apply);
                 } catch (const SerializationError& e) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/Log.h"
+#include "serialization/TextFile.h"
 
 namespace Engine {
 
@@ -72,6 +73,8 @@ void TextCache::SetFontFile(bool bold, const std::string& path) {
             ++it;
         }
     }
+    _fontBytes[i].clear();
+    std::erase_if(_widths, [&](const auto& entry) { return entry.first.first == bold; });
     for (auto it = _lines.begin(); it != _lines.end();) {
         if (std::get<0>(it->first) == bold) {
             _bytes -= it->second.coverage.size() + it->second.outlineCoverage.size();
@@ -116,8 +119,15 @@ TTF_Font* TextCache::Font(bool bold, int pixelSize, int outline) {
     if (it != _fonts.end()) return it->second;
     std::string path = Resolve(bold);
     TTF_Font* font = nullptr;
+    std::string& bytes = _fontBytes[bold ? 1 : 0];
+    if (!path.empty() && bytes.empty()) {
+        if (auto text = ReadTextFile(path)) bytes = std::move(*text);
+    }
     if (!path.empty()) {
-        font = TTF_OpenFont(path.c_str(), pixelSize);
+        // The bytes outlive every font opened from them: they are dropped only after those close.
+        SDL_RWops* source = bytes.empty() ? SDL_RWFromFile(path.c_str(), "rb")
+                                          : SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        font = source ? TTF_OpenFontRW(source, 1, pixelSize) : nullptr;
         if (!font) {
             if (!_warned[bold ? 1 : 0]) Log::Error("Text: cannot open " + path + ": " + TTF_GetError());
             _warned[bold ? 1 : 0] = true;
@@ -149,8 +159,13 @@ int TextCache::LineWidth(bool bold, int pixelSize, const std::string& utf8) {
     if (utf8.empty()) return 0;
     TTF_Font* font = Font(bold, pixelSize, 0);
     if (!font) return 0;
+    Widths& widths = _widths[{bold, std::clamp(pixelSize, 1, 1024)}];
+    if (auto it = widths.find(std::string_view(utf8)); it != widths.end()) return it->second;
     int w = 0, h = 0;
     if (TTF_SizeUTF8(font, utf8.c_str(), &w, &h) != 0) return 0;
+    // Changing labels (counters, timers) would grow it without end.
+    if (widths.size() >= 4096) widths.clear();
+    widths.emplace(utf8, w);
     return w;
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -66,12 +67,21 @@ private:
 
     using FontKey = std::tuple<bool, int, int>;
     using LineKey = std::tuple<bool, int, int, std::string>;
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    using Widths = std::unordered_map<std::string, int, TextHash, std::equal_to<>>;
     bool _ttfReady = false;
     std::string _explicitPath[2];
     std::string _resolvedPath[2];
     bool _resolved[2] = {false, false};
     bool _warned[2] = {false, false};
+    // Fonts read from memory: glyph loads would otherwise seek and read the file each time.
+    std::string _fontBytes[2];
     std::map<FontKey, TTF_Font*> _fonts;
+    // UI layout measures the same labels every frame; shaping them again costs more than a look-up.
+    std::map<std::pair<bool, int>, Widths> _widths;
     std::map<LineKey, TextBitmap> _lines;
     size_t _bytes = 0;
     size_t _budget = 24u << 20;
