@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "content/ContentPath.h"
@@ -362,6 +364,46 @@ std::shared_ptr<const Json> ContentService::TemplateDocument(const std::string& 
     auto document = std::make_shared<const Json>(ParseJsonFile(ReadFile(file), file));
     _templates.emplace(assetId, document);
     return document;
+}
+
+void ContentService::PrepareTemplates(const std::vector<std::string>& assetIds) {
+    struct Pending {
+        std::string assetId;
+        std::string text;
+        std::shared_ptr<const Json> document;
+    };
+    std::vector<Pending> pending;
+    for (const std::string& assetId : assetIds) {
+        if (_templates.count(assetId)) continue;
+        if (std::any_of(pending.begin(), pending.end(), [&](const Pending& p) { return p.assetId == assetId; }))
+            continue;
+        if (assetId.empty()) continue;
+        // A file that cannot be read or parsed stays unloaded: Instantiate meets it again and throws.
+        try {
+            pending.push_back({assetId, ReadFile("templates/" + assetId + ".json"), nullptr});
+        } catch (const std::exception&) {
+        }
+    }
+    std::atomic<size_t> next{0};
+    auto parse = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < pending.size();) {
+            try {
+                pending[i].document = std::make_shared<const Json>(ParseJson(pending[i].text));
+            } catch (const std::exception&) {
+            }
+        }
+    };
+    const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, pending.size() / 4});
+    std::vector<std::thread> helpers;
+    try {
+        for (size_t t = 1; t < threads; ++t) helpers.emplace_back(parse);
+    } catch (const std::system_error&) {
+        // Fewer helpers: the work is shared among those that started.
+    }
+    parse();
+    for (std::thread& helper : helpers) helper.join();
+    for (Pending& p : pending)
+        if (p.document) _templates.emplace(std::move(p.assetId), std::move(p.document));
 }
 
 GameObject* ContentService::Instantiate(const std::string& assetId, GameObject* parent) {

@@ -92,6 +92,9 @@ public:
         return Instantiate(ref.AssetId(), parent);
     }
     GameObject* InstantiateInScene(const std::string& assetId, Scene& scene);
+    // Loads the templates not loaded yet ahead of their first Instantiate, parsing them side by
+    // side on a few threads. One that cannot be read or parsed is left for Instantiate to report.
+    void PrepareTemplates(const std::vector<std::string>& assetIds);
     // The awaitable form: already complete when it returns (faulted on a load error), so a
     // caller that awaits it goes on in the same step.
     Task<GameObject*> InstantiateAsync(const std::string& assetId, GameObject* parent = nullptr);

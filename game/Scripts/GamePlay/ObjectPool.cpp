@@ -51,6 +51,10 @@ void ObjectPool::Awake() {
     objectToIndex.clear();
     pooledObjectsList.clear();
     _positions.clear();
+    std::vector<std::string> templates;
+    for (const ParticleObjectPoolItem& item : itemsToPool)
+        if (item.amountToPool > 0) templates.push_back(item.objectToPool.AssetId());
+    Engine::Application::Current().GetService<Engine::ContentService>().PrepareTemplates(templates);
     for (size_t i = 0; i < itemsToPool.size(); ++i) {
         const ParticleObjectPoolItem& item = itemsToPool[i];
         std::vector<Engine::GameObject*> instances;
