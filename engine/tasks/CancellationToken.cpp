@@ -96,7 +96,9 @@ void CancellationToken::ThrowIfCancellationRequested() const {
     if (IsCancellationRequested()) throw OperationCanceled();
 }
 
-CancellationTokenSource::CancellationTokenSource() : _state(std::make_shared<detail::CancellationState>()) {}
+// Sources are made for every wait and tween; their states come back from the recycled blocks.
+CancellationTokenSource::CancellationTokenSource()
+    : _state(std::allocate_shared<detail::CancellationState>(RecyclingAllocator<detail::CancellationState>())) {}
 
 CancellationTokenSource& CancellationTokenSource::operator=(CancellationTokenSource&& o) noexcept {
     if (this != &o) {

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/BlockRecycler.h"
+
 namespace Engine {
 
 class CancellationRegistration;
@@ -21,7 +23,7 @@ struct CancellationState {
     bool disposed = false;
     int invoking = 0;
     uint64_t nextId = 0;
-    std::vector<Callback> callbacks;
+    std::vector<Callback, RecyclingAllocator<Callback>> callbacks;
     std::vector<CancellationRegistration> parents;  // a linked source's hooks into its parents
 
     ~CancellationState();

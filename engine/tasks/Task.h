@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/BlockRecycler.h"
 #include "tasks/CancellationToken.h"
 #include "tasks/TaskList.h"
 
@@ -63,6 +64,8 @@ struct TaskStateBase {
     void Release() {
         if (--refs == 0) delete this;
     }
+    static void* operator new(std::size_t bytes) { return RecycledAllocate(bytes); }
+    static void operator delete(void* p, std::size_t bytes) noexcept { RecycledFree(p, bytes); }
     bool IsDone() const { return status != TaskStatus::Pending; }
     void SetCurrentException() noexcept;
     // Logs a forgotten fault, then wakes every listener.
@@ -259,6 +262,9 @@ struct Promise final : PromiseReturn<T> {
             this->AdoptOwner(const_cast<Component&>(static_cast<const Component&>(first)));
     }
     Task<T> get_return_object();
+    // Coroutine frames come and go every frame (a tween, a wait, a spawn): keep their blocks.
+    static void* operator new(std::size_t bytes) { return RecycledAllocate(bytes); }
+    static void operator delete(void* p, std::size_t bytes) noexcept { RecycledFree(p, bytes); }
     // Eager: calling the coroutine runs it up to its first suspension.
     std::suspend_never initial_suspend() const noexcept { return {}; }
     FinalAwaiter final_suspend() const noexcept { return {}; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/AnimationCurve.h"
+#include "core/BlockRecycler.h"
 #include "core/Application.h"
 #include "tween/Tween.h"
 
@@ -54,6 +55,9 @@ public:
         std::vector<Vector3> shakePoints;
         std::vector<uint64_t> waits;
         std::unique_ptr<TaskCompletionSource<bool>> completion;
+        // Most tweens with a callback last a fraction of a second: keep their blocks.
+        static void* operator new(std::size_t bytes) { return RecycledAllocate(bytes); }
+        static void operator delete(void* p, std::size_t bytes) noexcept { RecycledFree(p, bytes); }
     };
     struct Record {
         uint32_t generation = 1;
