@@ -61,7 +61,7 @@ int Play(const Options& options) {
     double maxSeconds = options.seconds.value_or(-1.0);
     // A headless run must end on its own.
     if (config.headless && !options.frames && !options.seconds) maxSeconds = 10.0;
-    if (options.level) StartLevelRunClock();
+    if (options.level) StartLevelRunClock(app);
     int64_t frames = 0;
     while (!app.QuitRequested()) {
         if (maxFrames >= 0 && frames >= maxFrames) break;

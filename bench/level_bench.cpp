@@ -69,7 +69,7 @@ LevelRun PlayLevel(int level) {
     GameBootOptions options;
     options.dataDir = BenchFolder(level).string();
     options.startLevel = level;
-    StartLevelRunClock();
+    StartLevelRunClock(app);
     RegisterGame(app, options);
     LevelRun run;
     run.frameSeconds.reserve(60 * 300);
@@ -150,7 +150,7 @@ void BM_SteadyLevelFrameAllocations(benchmark::State& state) {
         GameBootOptions options;
         options.dataDir = BenchFolder(0).string();
         options.startLevel = 0;
-        StartLevelRunClock();
+        StartLevelRunClock(app);
         RegisterGame(app, options);
         Gameplay::UI::GameplayUIMediator* mediator = nullptr;
         for (uint64_t frame = 1; app.Time().unscaledTime < 20.0 || !mediator; ++frame) {

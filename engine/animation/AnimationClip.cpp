@@ -12,6 +12,7 @@
 namespace Engine {
 
 namespace {
+// Serials only tell clips apart; one count for the process keeps them apart across runs too.
 uint64_t NextSerial() {
     static uint64_t serial = 0;
     return ++serial;

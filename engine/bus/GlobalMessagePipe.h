@@ -3,8 +3,9 @@
 
 namespace Engine {
 
-// The bus reachable from anywhere: set to the root scope's bus once that scope is built.
-// A bus that is the provider clears it when destroyed.
+// The bus reachable from anywhere in the current application: set to the root scope's bus once
+// that scope is built. A bus that is the provider clears it when destroyed. Setting a bus needs a
+// running application.
 class GlobalMessagePipe {
 public:
     static void SetProvider(MessageBus* bus);

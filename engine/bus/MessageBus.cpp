@@ -8,8 +8,18 @@
 namespace Engine {
 
 namespace {
-MessageBus* g_provider = nullptr;
+// The application holds the provider, so a run's bus is never reached from the next run.
+struct GlobalPipeProvider : Service {
+    explicit GlobalPipeProvider(Application&) {}
+    MessageBus* bus = nullptr;
+};
+
+MessageBus* CurrentProvider() {
+    Application* app = Application::CurrentOrNull();
+    const GlobalPipeProvider* provider = app ? app->FindService<GlobalPipeProvider>() : nullptr;
+    return provider ? provider->bus : nullptr;
 }
+}  // namespace
 
 namespace detail {
 
@@ -24,16 +34,23 @@ void LogHandlerFault(const std::exception_ptr& error) {
 }  // namespace detail
 
 MessageBus::~MessageBus() {
-    if (g_provider == this) g_provider = nullptr;
+    if (CurrentProvider() == this) Application::Current().FindService<GlobalPipeProvider>()->bus = nullptr;
 }
 
-void GlobalMessagePipe::SetProvider(MessageBus* bus) { g_provider = bus; }
+void GlobalMessagePipe::SetProvider(MessageBus* bus) {
+    if (bus) {
+        Application::Current().GetService<GlobalPipeProvider>().bus = bus;
+    } else if (Application* app = Application::CurrentOrNull()) {
+        if (GlobalPipeProvider* provider = app->FindService<GlobalPipeProvider>()) provider->bus = nullptr;
+    }
+}
 
-bool GlobalMessagePipe::IsSet() { return g_provider != nullptr; }
+bool GlobalMessagePipe::IsSet() { return CurrentProvider() != nullptr; }
 
 MessageBus& GlobalMessagePipe::Provider() {
-    if (!g_provider) throw std::logic_error("GlobalMessagePipe: no provider is set (the root scope is not built yet)");
-    return *g_provider;
+    MessageBus* bus = CurrentProvider();
+    if (!bus) throw std::logic_error("GlobalMessagePipe: no provider is set (the root scope is not built yet)");
+    return *bus;
 }
 
 }  // namespace Engine

@@ -8,6 +8,7 @@
 
 #include "core/GameObject.h"
 #include "core/Log.h"
+#include "core/Random.h"
 #include "core/Scene.h"
 
 namespace Engine {
@@ -49,6 +50,7 @@ const char* FramePhaseName(FramePhase phase) {
 Application::Application(ApplicationConfig config) : _config(std::move(config)) {
     if (g_current) throw std::logic_error("only one Application may exist at a time");
     g_current = this;
+    _random = std::make_unique<RandomSource>();
     _scenes = std::make_unique<SceneManager>(*this);
     _hookTarget = std::make_shared<HookTarget>(*this);
 }

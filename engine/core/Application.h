@@ -22,6 +22,7 @@ class Component;
 class GameObject;
 class Scene;
 struct CapturedOwner;
+struct RandomSource;
 
 // The phases of one frame, in the order they run. This enum is the one place the order is
 // written down; Application::Step follows it. The four physics phases repeat once per fixed step.
@@ -92,6 +93,8 @@ public:
     TimeState& Time() { return _time; }
     SceneManager& Scenes() { return *_scenes; }
     Keyboard& GetKeyboard() { return _keyboard; }
+    // This run's random source (Random reads it).
+    RandomSource& Randomness() { return *_random; }
 
     // A service is made on first use and lives until the application ends.
     template <class T>
@@ -224,6 +227,7 @@ private:
     ApplicationConfig _config;
     TimeState _time;
     Keyboard _keyboard;
+    std::unique_ptr<RandomSource> _random;
     std::unique_ptr<SceneManager> _scenes;
     std::unordered_map<std::type_index, std::unique_ptr<Service>> _services;
     std::vector<std::type_index> _serviceOrder;

@@ -5,6 +5,8 @@
 
 namespace Engine {
 
+// The log is the process's, as standard error is: any thread may write to it, and a capture
+// lasts only as long as the test that holds it, so no run leaves anything behind in it.
 namespace {
 std::mutex& Mutex() {
     static std::mutex m;

@@ -1,18 +1,30 @@
 #include "core/Random.h"
 
 #include <cmath>
-#include <random>
+
+#include "core/Application.h"
 
 namespace Engine {
 
-namespace {
-std::mt19937_64& Source() {
-    static std::mt19937_64 source{0x5EEDu};
-    return source;
+void RandomSource::Seed(uint64_t seed) {
+    draws.seed(seed);
+    // A fixed mix keeps the id stream apart from the draws of the same seed.
+    ids.seed(seed ^ 0x9E3779B97F4A7C15ull);
 }
+
+namespace {
+RandomSource& Run() {
+    if (Application* app = Application::CurrentOrNull()) return app->Randomness();
+    // Rules tested with no application at all draw from a source of the process, which no run reads.
+    static RandomSource outsideRuns;
+    return outsideRuns;
+}
+std::mt19937_64& Source() { return Run().draws; }
 }  // namespace
 
-void Random::Seed(uint64_t seed) { Source().seed(seed); }
+void Random::Seed(uint64_t seed) { Run().Seed(seed); }
+
+uint64_t Random::IdBits() { return Run().ids(); }
 
 float Random::Value() {
     // 24 bits give every float step in [0, 1] and make 1 itself reachable.

@@ -7,10 +7,30 @@
 
 namespace Engine {
 
-LifetimeScope* LifetimeScope::s_root = nullptr;
+namespace {
+// The application holds which scope is its root, so a root never reaches past its run.
+struct RootScopeSlot : Service {
+    explicit RootScopeSlot(Application&) {}
+    LifetimeScope* scope = nullptr;
+};
+
+RootScopeSlot* FindRootSlot() {
+    Application* app = Application::CurrentOrNull();
+    return app ? app->FindService<RootScopeSlot>() : nullptr;
+}
+
+void ForgetRoot(const LifetimeScope& scope) {
+    if (RootScopeSlot* slot = FindRootSlot(); slot && slot->scope == &scope) slot->scope = nullptr;
+}
+}  // namespace
+
+LifetimeScope* LifetimeScope::Root() {
+    RootScopeSlot* slot = FindRootSlot();
+    return slot ? slot->scope : nullptr;
+}
 
 LifetimeScope::~LifetimeScope() {
-    if (s_root == this) s_root = nullptr;
+    ForgetRoot(*this);
     if (_container) _container->Dispose();
 }
 
@@ -29,7 +49,7 @@ void LifetimeScope::Awake() {
 LifetimeScope* LifetimeScope::FindParent() {
     if (_isRoot) return nullptr;
     if (LifetimeScope* explicitParent = _parent.Get()) return explicitParent;
-    if (s_root && s_root != this) return s_root;
+    if (LifetimeScope* root = Root(); root && root != this) return root;
     // A root in the persistent scene that has not had its creation step yet.
     if (Application* app = Application::CurrentOrNull())
         for (LifetimeScope* scope : app->Scenes().PersistentScene().FindComponents<LifetimeScope>())
@@ -41,9 +61,9 @@ void LifetimeScope::Build() {
     if (_container) return;
     if (_building)
         throw DependencyResolutionException("Scope '" + ScopeName() + "' is reached again while it is being built");
-    if (_isRoot && s_root && s_root != this)
+    if (LifetimeScope* root = Root(); _isRoot && root && root != this)
         throw DependencyResolutionException("Scope '" + ScopeName() + "' is marked as root, but '" +
-                                            s_root->ScopeName() + "' is the root already");
+                                            root->ScopeName() + "' is the root already");
     _building = true;
     struct ClearFlag {
         bool& flag;
@@ -68,9 +88,9 @@ void LifetimeScope::Build() {
     }
     _builtParent = parent;
 
-    if (_isRoot) {
-        s_root = this;
-        if (app) GameObject::DontDestroyOnLoad(&gameObject());
+    if (_isRoot && app) {
+        app->GetService<RootScopeSlot>().scope = this;
+        GameObject::DontDestroyOnLoad(&gameObject());
     }
     if (app) {
         auto& unloading = app->Scenes().sceneUnloading;
@@ -86,7 +106,7 @@ IObjectResolver& LifetimeScope::Resolver() const {
 }
 
 void LifetimeScope::DisposeContainer() {
-    if (s_root == this) s_root = nullptr;
+    ForgetRoot(*this);
     _unloadingSubscription.Dispose();
     if (auto container = std::move(_container)) container->Dispose();
 }
@@ -97,7 +117,7 @@ void LifetimeScope::OnDestroy() {
         DisposeContainer();
         return;
     }
-    if (s_root == this) s_root = nullptr;
+    ForgetRoot(*this);
     _unloadingSubscription.Dispose();
     // The rest of the scene is still being destroyed: dispose once it is gone.
     auto& unloaded = app->Scenes().sceneUnloaded;

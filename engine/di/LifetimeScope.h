@@ -52,8 +52,8 @@ public:
     // Names the scope in error messages; the object's name unless overridden.
     virtual std::string ScopeName() const;
 
-    // The built root scope, or null.
-    static LifetimeScope* Root() { return s_root; }
+    // The current application's built root scope, or null.
+    static LifetimeScope* Root();
 
 protected:
     virtual void Configure(ContainerBuilder& builder) { (void)builder; }
@@ -68,7 +68,6 @@ private:
     bool _building = false;
     bool _sceneUnloading = false;
     Subscription _unloadingSubscription;
-    static LifetimeScope* s_root;
 };
 
 }  // namespace Engine

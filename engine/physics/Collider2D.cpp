@@ -15,6 +15,8 @@ namespace Engine {
 using namespace PhysicsNative;
 
 namespace {
+// Ids only tell colliders apart and order them by creation, which a count for the process does
+// across runs as well.
 uint32_t NextColliderId() {
     static uint32_t counter = 0;
     return ++counter;

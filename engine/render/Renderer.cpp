@@ -9,22 +9,32 @@
 namespace Engine {
 
 namespace {
-std::map<std::string, int>& LayerTable() {
-    static std::map<std::string, int> table{{"Default", 0}};
-    return table;
+// The layers a run defines are its own: the next application starts from "Default" alone.
+struct SortingLayerTable : Service {
+    explicit SortingLayerTable(Application&) {}
+    std::map<std::string, int> layers{{"Default", 0}};
+};
+
+const std::map<std::string, int>& Layers() {
+    static const std::map<std::string, int> defaults{{"Default", 0}};
+    Application* app = Application::CurrentOrNull();
+    const SortingLayerTable* table = app ? app->FindService<SortingLayerTable>() : nullptr;
+    return table ? table->layers : defaults;
 }
 }  // namespace
 
-void SortingLayers::Define(const std::string& name, int value) { LayerTable()[name] = value; }
+void SortingLayers::Define(const std::string& name, int value) {
+    Application::Current().GetService<SortingLayerTable>().layers[name] = value;
+}
 
 int SortingLayers::Value(const std::string& name) {
-    auto& t = LayerTable();
-    auto it = t.find(name);
-    return it == t.end() ? 0 : it->second;
+    const auto& layers = Layers();
+    auto it = layers.find(name);
+    return it == layers.end() ? 0 : it->second;
 }
 
 std::string SortingLayers::Name(int value) {
-    for (auto& [name, v] : LayerTable())
+    for (const auto& [name, v] : Layers())
         if (v == value) return name;
     return {};
 }

@@ -8,7 +8,7 @@
 
 namespace Engine {
 
-// Named sorting layers; a lower value draws first. "Default" is 0.
+// Named sorting layers of the current application; a lower value draws first. "Default" is 0.
 class SortingLayers {
 public:
     static void Define(const std::string& name, int value);

@@ -14,6 +14,7 @@
 #include <thread>
 #include <variant>
 
+#include "core/Application.h"
 #include "render/PixelOps.h"
 #include "render/TextCache.h"
 
@@ -962,11 +963,13 @@ public:
     }
     ~RasterWorkers() { Stop(); }
 
+    // Below zero: the default again, found at the next flush.
     void SetThreads(int count) {
         Stop();
-        _wanted = count;
-        _configured = true;
+        _wanted = std::max(0, count);
+        _configured = count >= 0;
     }
+    int Threads() const { return _configured ? _wanted : DefaultThreads(); }
 
     void Run(int jobs, const std::function<void(int)>& fn) {
         if (!_configured) {
@@ -1241,7 +1244,21 @@ TextCache& SoftwareCanvas::Text() {
     return *_ownText;
 }
 
-void SoftwareCanvas::SetWorkerThreads(int count) { RasterWorkers::Shared().SetThreads(std::max(0, count)); }
+namespace {
+// The pool serves the whole process, but a count set during a run is that run's own: the
+// application's end brings the default back for the next one.
+struct RunWorkerCount : Service {
+    explicit RunWorkerCount(Application&) {}
+    ~RunWorkerCount() override { RasterWorkers::Shared().SetThreads(SoftwareCanvas::kDefaultWorkerThreads); }
+};
+}  // namespace
+
+void SoftwareCanvas::SetWorkerThreads(int count) {
+    RasterWorkers::Shared().SetThreads(count);
+    if (Application* app = Application::CurrentOrNull()) app->GetService<RunWorkerCount>();
+}
+
+int SoftwareCanvas::WorkerThreads() { return RasterWorkers::Shared().Threads(); }
 
 void SoftwareCanvas::BeginBatch() {
     if (_batch) return;

@@ -29,10 +29,14 @@ public:
     void BeginBatch();
     void Flush();
     bool Batching() const { return _batch != nullptr; }
-    // Extra threads for flushing (0: none; the default is up to 3, or CLAWDROP_RENDER_THREADS).
+    // Extra threads for flushing (0: none; kDefaultWorkerThreads: up to 3, or CLAWDROP_RENDER_THREADS).
     // The flush is a fork-join of its own beside the job service: it returns only once every band
-    // is drawn, so it is called from the frame thread only, one flush at a time.
+    // is drawn, so it is called from the frame thread only, one flush at a time. A count set while
+    // an application runs holds until that application ends; without one, until set again.
+    static constexpr int kDefaultWorkerThreads = -1;
     static void SetWorkerThreads(int count);
+    // The extra threads the next flush uses.
+    static int WorkerThreads();
 
     // Small shapes are placed to a sixteenth of a pixel, and one drawn again with nothing changed
     // that decides its pixels is blended from a tile this canvas keeps. Bytes bounds the tiles'

@@ -34,12 +34,17 @@ TraceLog::TraceLog(Application& app) : _app(app) {}
 
 TraceLog::~TraceLog() { Close(); }
 
+TraceLog* TraceLog::Active() {
+    Application* app = Application::CurrentOrNull();
+    TraceLog* log = app ? app->FindService<TraceLog>() : nullptr;
+    return log && log->IsOpen() ? log : nullptr;
+}
+
 void TraceLog::Open(const std::string& path) {
     Close();
     _out.open(path, std::ios::out | std::ios::trunc);
     if (!_out) throw std::runtime_error("cannot write the trace file \"" + path + "\"");
     _path = path;
-    s_active = this;
     SceneManager& scenes = _app.Scenes();
     _activated = scenes.sceneActivated.Add([this](Scene& scene) {
         Write("scene", {{"name", scene.Name()}, {"state", "activated"}});
@@ -52,7 +57,6 @@ void TraceLog::Open(const std::string& path) {
 void TraceLog::Close() {
     _activated.Dispose();
     _unloaded.Dispose();
-    if (s_active == this) s_active = nullptr;
     if (_out.is_open()) _out.close();
 }
 

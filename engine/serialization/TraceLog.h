@@ -53,8 +53,9 @@ struct TraceField {
 using TraceFields = std::vector<TraceField>;
 
 // A JSON-lines event log for tests and tools: every line is one object with "frame" (frames
-// completed), "t" (scaled game seconds), "event" and the event's own fields. While no log is
-// open, tracing costs one pointer test and builds nothing. Call it as
+// completed), "t" (scaled game seconds), "event" and the event's own fields. The log is the
+// application's, so a run's log ends with it. While no log is open, tracing costs one service
+// look-up and builds nothing. Call it as
 //     ENGINE_TRACE("catch", {{"step", "lift"}});
 class TraceLog : public Service {
 public:
@@ -68,11 +69,10 @@ public:
     bool IsOpen() const { return _out.is_open(); }
 
     // The open log of the current application, or null.
-    static TraceLog* Active() { return s_active; }
+    static TraceLog* Active();
     void Write(std::string_view event, std::initializer_list<TraceField> fields = {});
 
 private:
-    static inline TraceLog* s_active = nullptr;
     Application& _app;
     std::ofstream _out;
     std::string _path;

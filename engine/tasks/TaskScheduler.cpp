@@ -14,6 +14,8 @@
 namespace Engine {
 
 namespace {
+// Waits reach the scheduler on every await, so the current application's own scheduler is kept
+// here too; it sets this when made and clears it when it ends, so it never outlives its run.
 TaskScheduler* g_scheduler = nullptr;
 // Task continuations run before other hooks of their phase.
 constexpr int kHookOrder = -1000;

@@ -453,6 +453,8 @@ Vector2 LayoutNode::Node(VisualElement& e, float availW, MeasureMode wm, float a
 }
 
 void LayoutEngine::Run(VisualElement& root, float width, float height, std::vector<Change>& changes) {
+    // Only ever compared for equality with an element's last pass: a count for the process stays
+    // unique across panels and runs alike.
     static uint64_t generation = 0;
     LayoutNode node{++generation, &changes};
     node.SetRect(root, {0.f, 0.f, width, height});

@@ -14,10 +14,11 @@ namespace {
 // Set when the program starts, so a run that never starts the clock still reports its wall time.
 const std::chrono::steady_clock::time_point programStart = std::chrono::steady_clock::now();
 
-std::optional<std::chrono::steady_clock::time_point>& RunStart() {
-    static std::optional<std::chrono::steady_clock::time_point> start;
-    return start;
-}
+// Held by the application, so a clock one run starts never times the next.
+struct LevelRunClock : Engine::Service {
+    explicit LevelRunClock(Engine::Application&) {}
+    std::optional<std::chrono::steady_clock::time_point> start;
+};
 
 const char* OutcomeName(Gameplay::Controllers::WaveController::Outcome outcome) {
     switch (outcome) {
@@ -30,10 +31,13 @@ const char* OutcomeName(Gameplay::Controllers::WaveController::Outcome outcome) 
 
 }  // namespace
 
-void StartLevelRunClock() { RunStart() = std::chrono::steady_clock::now(); }
+void StartLevelRunClock(Engine::Application& app) {
+    app.GetService<LevelRunClock>().start = std::chrono::steady_clock::now();
+}
 
 std::string LevelRunSummary(Engine::Application& app) {
-    const auto from = RunStart().value_or(programStart);
+    const LevelRunClock* clock = app.FindService<LevelRunClock>();
+    const auto from = clock && clock->start ? *clock->start : programStart;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
     const Engine::TimeState& time = app.Time();
     char tail[160];

@@ -1,19 +1,19 @@
 #include "Quoril/UIParticle/UIParticleVisualElement.h"
 
 #include <cstdio>
-#include <random>
 
 #include "Quoril/UIParticle/UIParticleManager.h"
 #include "core/Log.h"
+#include "core/Random.h"
 #include "render/RenderTexture.h"
 
 namespace Quoril::UIParticle {
 
 namespace {
-// A random version-4 GUID, lower-case with hyphens; the game's random source is left alone.
+// A random version-4 GUID, lower-case with hyphens, from the run's id stream: a seeded run names
+// its effects the same way each time, and the game's own draws are left alone.
 std::string NewGuid() {
-    static std::mt19937_64 generator{std::random_device{}()};
-    const uint64_t hi = generator(), lo = generator();
+    const uint64_t hi = Engine::Random::IdBits(), lo = Engine::Random::IdBits();
     char text[37];
     std::snprintf(text, sizeof text, "%08x-%04x-4%03x-%04x-%012llx", static_cast<unsigned>(hi >> 32),
                   static_cast<unsigned>((hi >> 16) & 0xFFFF), static_cast<unsigned>(hi & 0x0FFF),

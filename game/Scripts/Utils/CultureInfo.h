@@ -14,7 +14,8 @@ struct CultureInfo {
     std::string negativeInfinitySymbol = "-Infinity";
 
     static const CultureInfo& Invariant();
-    // Main thread only, like every text the game formats.
+    // The current application's culture (invariant until set). Main thread only, like every text
+    // the game formats.
     static const CultureInfo& Current();
     static void SetCurrent(const CultureInfo& culture);
 };

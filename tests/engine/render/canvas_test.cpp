@@ -250,7 +250,7 @@ TEST(Canvas, BatchedDrawingOnWorkerThreadsMatchesImmediateDrawing) {
     scene(b);
     EXPECT_EQ(batched.GetPixel(150, 120).a, 0.f);  // nothing lands before the flush
     b.Flush();
-    SoftwareCanvas::SetWorkerThreads(0);
+    SoftwareCanvas::SetWorkerThreads(SoftwareCanvas::kDefaultWorkerThreads);
     ASSERT_EQ(immediate.Width(), batched.Width());
     EXPECT_TRUE(std::equal(immediate.Pixels(), immediate.Pixels() + 300 * 240, batched.Pixels()));
 }
@@ -316,7 +316,7 @@ TEST(Canvas, KeptShapeTilesGiveTheSamePixelsAsDrawingAfresh) {
                 canvas.BeginBatch();
                 scene(canvas, drift);
                 canvas.Flush();
-                SoftwareCanvas::SetWorkerThreads(0);
+                SoftwareCanvas::SetWorkerThreads(SoftwareCanvas::kDefaultWorkerThreads);
             } else {
                 scene(canvas, drift);
             }

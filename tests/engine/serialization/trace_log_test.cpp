@@ -25,7 +25,7 @@ std::vector<Engine::Json> ReadLines(const std::filesystem::path& path) {
 }  // namespace
 
 // Each event is one JSON object a line with the frame and the game time; scene activations are
-// written by the log itself; once closed, tracing writes nothing and costs a pointer test.
+// written by the log itself; once closed, tracing writes nothing.
 TEST(TraceLog, WritesOneEventALineWithFrameAndGameTimeOnlyWhileOpen) {
     const auto path = std::filesystem::temp_directory_path() / ("clawdrop-trace-" + std::to_string(::getpid()) + ".jsonl");
     Engine::Application app;

@@ -7,6 +7,7 @@
 #include "Scripts/Utils/Extensions.h"
 #include "Scripts/Utils/NumberFormat.h"
 #include "Scripts/Utils/TextFormat.h"
+#include "core/Application.h"
 
 using Utils::CultureInfo;
 using Utils::Extensions;
@@ -61,6 +62,16 @@ TEST(FormatNumber, CultureGivesTheDecimalSeparator) {
     EXPECT_EQ(Extensions::FormatNumber(1500), "1,5k");
     EXPECT_EQ(Extensions::FormatNumber(12.5f), "12,5");
     EXPECT_EQ(NumberFormat::ToString(1.25f, "F1", CultureInfo::Invariant()), "1.3");
+}
+
+TEST(FormatNumber, ACultureOneRunSetsIsGoneInTheNext) {
+    {
+        Engine::Application first;
+        CultureInfo::SetCurrent(Comma());
+        EXPECT_EQ(Extensions::FormatNumber(12.5f), "12,5");
+    }
+    Engine::Application second;
+    EXPECT_EQ(Extensions::FormatNumber(12.5f), "12.5");
 }
 
 TEST(NumberFormat, SevenDigitsThenHalfAwayFromZero) {
