@@ -6,17 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Boot/GameBoot.h"
-#include "Quoril/DataSave/GameData.h"
 #include "Scripts/GamePlay/Behaviours/Item.h"
 #include "Scripts/GamePlay/Behaviours/MergableItem.h"
 #include "Scripts/GamePlay/Controllers/ItemController.h"
-#include "Scripts/GamePlay/Messages/GameFailMessage.h"
-#include "Scripts/GamePlay/Messages/GameWinMessage.h"
-#include "Scripts/GamePlay/Messages/MovementMessage.h"
 #include "Scripts/GamePlay/Models/PlayerRuntimeData.h"
-#include "Scripts/GamePlay/Models/PlayerStaticData.h"
-#include "bus/MessageBus.h"
 #include "Scripts/GamePlay/ObjectPool.h"
 #include "Scripts/GamePlay/SO/ItemHolder.h"
 #include "content/ContentService.h"
@@ -26,90 +19,72 @@
 #include "core/Random.h"
 #include "core/Scene.h"
 #include "di/Container.h"
-#include "di/LifetimeScope.h"
 #include "physics/BoxCollider2D.h"
 #include "physics/Collider2D.h"
 #include "physics/Rigidbody2D.h"
 #include "physics/PhysicsTypes.h"
 #include "physics/PhysicsWorld.h"
+#include "Scripts/GamePlay/SO/WaveData.h"
+#include "Scripts/GamePlay/SO/WaveDataHolder.h"
+#include "Scripts/GamePlay/SceneLoad/SceneLoader.h"
+#include "game/GameplayHarness.h"
 
 namespace ItemsTest {
 
 inline constexpr int kItemLayer = 6;
 
-// The level's scope as far as items need it: the save data (the pool merges its categories at
-// injection), the catalogue, the run's stats, the pool and the merge queue from the scene.
-class ItemsScope : public Engine::LifetimeScope {
-public:
-    Quoril::DataSave::GameData data;
-    std::shared_ptr<Gameplay::SO::ItemHolder> catalogue;
-    // The run's stats outlive the level, as the root scope's do.
-    Gameplay::Models::PlayerRuntimeData* runtime = nullptr;
-    Engine::MessageBus bus;
-
-protected:
-    template <class T>
-    void Broker(Engine::ContainerBuilder& builder) {
-        builder.RegisterInstance(bus.Broker<T>())
-            .template As<Engine::IPublisher<T>>()
-            .template As<Engine::ISubscriber<T>>()
-            .template As<Engine::IAsyncPublisher<T>>()
-            .template As<Engine::IAsyncSubscriber<T>>()
-            .AsSelf();
-    }
-    void Configure(Engine::ContainerBuilder& builder) override {
-        builder.RegisterInstance(data);
-        builder.RegisterInstance(*catalogue);
-        builder.RegisterInstance(*runtime);
-        builder.Register<Gameplay::Models::PlayerStaticData>();
-        Broker<Gameplay::Messages::MovementMessage>(builder);
-        Broker<Gameplay::Messages::GameWinMessage>(builder);
-        Broker<Gameplay::Messages::GameFailMessage>(builder);
-        builder.RegisterComponentInHierarchy<Game::Reusable::ObjectPool>();
-        builder.RegisterComponentInHierarchy<Gameplay::Controllers::ItemController>();
-    }
-};
-
-// A flat floor, the pool with a category for every template of the catalogue and the merge
-// queue, in a level scene of their own, on the real content.
-class ItemsFixture : public ::testing::Test {
+// The shipped level scene under the shipped scopes, cleared for items: the tank, the hole and
+// the tools stand far above, a flat floor runs under the field at y -0.5, the pool holds every
+// template of the catalogue, the waves bring nothing in, and the player stands out of the way
+// unless the test puts it at the origin.
+class ItemsFixture : public GameplayHarness {
 protected:
     void SetUp() override {
-        RegisterGameTypes();
-        app.GetService<Engine::ContentService>().Configure({});
+        GameplayHarness::SetUp();
+        PrepareLevel(0);
         Engine::Random::Seed(1234);
         catalogue = Records().Get<Gameplay::SO::ItemHolder>("ItemHolder");
+        Gameplay::SO::WaveInfo quiet;
+        quiet.EnemyInfos = {{Gameplay::SO::EnemyWaveType::Lvl1_Enemy_1, 1, 1.0e5f}};
+        waves->waves = {quiet};
+        Gameplay::SO::LevelInfo level;
+        level.WaveData.Assign("ItemsLevel", waves);
+        waveDataHolder.Waves.push_back(level);
+        ReplaceInRoot([this](Engine::ContainerBuilder& b) {
+            b.RegisterInstance(waveDataHolder);
+            b.RegisterInstance(runtime);
+        });
+        ReplaceInLevel([this](Engine::ContainerBuilder& b) {
+            Reshape(*b.GetScene());
+            b.RegisterInstance(*catalogue);
+        });
     }
 
     Engine::RecordDatabase& Records() { return app.GetService<Engine::ContentService>().Records(); }
 
     // categoryAmount: instances per template; shouldExpand: whether a category may grow.
-    // adjust runs on the pool before it fills (to change single categories).
+    // adjust runs on the pool before it fills (to change single categories). A second call opens
+    // the level afresh.
     void LoadLevel(int categoryAmount = 4, bool shouldExpand = true,
                    std::function<void(Game::Reusable::ObjectPool&)> adjust = {}) {
-        app.Scenes().RegisterBuiltInScene("ItemsLevel", [this, categoryAmount, shouldExpand, adjust](Engine::Scene& scene) {
-            auto& s = scene.CreateObject("Scope")->AddComponent<ItemsScope>();
-            s.catalogue = catalogue;
-            s.runtime = &runtime;
-            Engine::GameObject* poolObject = scene.CreateObject("ObjectPool");
-            auto& p = poolObject->AddComponent<Game::Reusable::ObjectPool>();
-            for (const auto& kind : catalogue->ItemHolderByTypes)
-                for (const auto& item : kind.items) p.itemsToPool.push_back({item.prefab, categoryAmount, shouldExpand});
-            if (adjust) adjust(p);
-            auto& c = scene.CreateObject("ItemController")->AddComponent<Gameplay::Controllers::ItemController>();
-            c.itemLayerMask = Engine::LayerMask::Of(kItemLayer);
-            Engine::GameObject* floor = scene.CreateObject("Floor");
-            floor->transform().SetPosition({0.f, -0.5f, 0.f});
-            floor->AddComponent<Engine::BoxCollider2D>(Engine::Vector2{60.f, 1.f});
-        });
-        auto load = app.Scenes().LoadScene("ItemsLevel", Engine::SceneSource::BuiltIn);
-        app.RunFrames(2);
-        ASSERT_TRUE(load->Succeeded()) << load->Error();
-        Engine::Scene& scene = app.Scenes().ActiveScene();
-        scope = scene.FindComponent<ItemsScope>();
-        pool = scene.FindComponent<Game::Reusable::ObjectPool>();
-        controller = scene.FindComponent<Gameplay::Controllers::ItemController>();
-        ASSERT_NE(scope, nullptr);
+        amount = categoryAmount;
+        expand = shouldExpand;
+        adjustPool = std::move(adjust);
+        if (!levelScope) {
+            OpenLevel(0);
+        } else {
+            GamePlay::GameplayState* previous = levelScope;
+            auto load = Root().Resolve<GamePlay::SceneLoader>().LoadRemotableSceneAsync("Gameplay");
+            for (int i = 0; i < 300 && app.Scenes().ActiveScene().FindComponent<GamePlay::GameplayState>() == previous; ++i)
+                app.Step();
+            scene = &app.Scenes().ActiveScene();
+            levelScope = scene->FindComponent<GamePlay::GameplayState>();
+            ASSERT_TRUE(levelScope && levelScope != previous && levelScope->IsBuilt());
+        }
+        if (HasFatalFailure()) return;
+        app.Step();
+        pool = scene->FindComponent<Game::Reusable::ObjectPool>();
+        controller = scene->FindComponent<Gameplay::Controllers::ItemController>();
         ASSERT_NE(pool, nullptr);
         ASSERT_NE(controller, nullptr);
     }
@@ -122,7 +97,7 @@ protected:
         EXPECT_NE(object, nullptr) << asset;
         if (!object) return nullptr;
         object->transform().SetPosition(position);
-        scope->Resolver().InjectGameObject(*object);
+        Level().InjectGameObject(*object);
         object->SetActive(true);
         return object;
     }
@@ -157,13 +132,47 @@ protected:
     }
     void RunSeconds(double seconds) { app.RunFrames(static_cast<int>(seconds * 60.0 + 0.5)); }
 
+    // Where the player stands; far off, out of every item's way, unless a test brings it in.
+    Engine::Vector3 playerAt{-1000.f, -4.5f, 0.f};
     Gameplay::Models::PlayerRuntimeData runtime;
-    Engine::Application app;
-    Engine::LogCapture log;
     std::shared_ptr<Gameplay::SO::ItemHolder> catalogue;
-    ItemsScope* scope = nullptr;
     Game::Reusable::ObjectPool* pool = nullptr;
     Gameplay::Controllers::ItemController* controller = nullptr;
+
+private:
+    // Runs as the level's scope registers, before any of the scene's components is injected.
+    void Reshape(Engine::Scene& s) {
+        for (const char* name : {"Tank", "Hole", "ClawRig", "TentacleRig", "TouchInput"}) {
+            Engine::GameObject* object = s.FindObject(name);
+            ASSERT_NE(object, nullptr) << "the shipped level scene has no '" << name << "'";
+            const Engine::Vector3 at = object->transform().Position();
+            object->transform().SetPosition({at.x, at.y + 1000.f, at.z});
+        }
+        Engine::GameObject* place = s.FindObject("PlayerPlace");
+        ASSERT_NE(place, nullptr);
+        place->transform().SetPosition(playerAt);
+        Engine::GameObject* floor = s.CreateObject("Floor");
+        floor->transform().SetPosition({0.f, -0.5f, 0.f});
+        floor->AddComponent<Engine::BoxCollider2D>(Engine::Vector2{60.f, 1.f});
+
+        auto& p = *s.FindComponent<Game::Reusable::ObjectPool>(true);
+        p.itemsToPool.clear();
+        for (const auto& kind : catalogue->ItemHolderByTypes)
+            for (const auto& item : kind.items) p.itemsToPool.push_back({item.prefab, amount, expand});
+        if (adjustPool) adjustPool(p);
+        // The catalogue the test gives, and the merge queue's own push, as the component makes them.
+        auto& c = *s.FindComponent<Gameplay::Controllers::ItemController>(true);
+        c.itemHolder = {};
+        c.itemLayerMask = Engine::LayerMask::Of(kItemLayer);
+        c._forceRadius = 0.01f;
+        c._force = 0.05f;
+    }
+
+    std::shared_ptr<Gameplay::SO::WaveData> waves = std::make_shared<Gameplay::SO::WaveData>();
+    Gameplay::SO::WaveDataHolder waveDataHolder;
+    int amount = 4;
+    bool expand = true;
+    std::function<void(Game::Reusable::ObjectPool&)> adjustPool;
 };
 
 }  // namespace ItemsTest

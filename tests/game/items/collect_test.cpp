@@ -22,23 +22,20 @@ using Engine::Vector3;
 
 namespace {
 
-// The level with the real player (its template, injected by the level's scope) standing at the
+// The level with its player (made from its template by the level's scope) standing at the
 // origin, its trigger just above the floor.
 class Collect : public ItemsFixture {
 protected:
     void LoadWithPlayer() {
+        playerAt = {0.f, 0.f, 0.f};
         LoadLevel();
-                runtime.Damage = 3.f;
+        if (HasFatalFailure()) return;
+        runtime.Damage = 3.f;
         runtime.Armor = 1.f;
         runtime.Health = runtime.MaxHealth = runtime.CurrentHealth = 50.f;
         runtime.AttackTime = 0.5f;
         runtime.AttackRange = 3.4f;
-        Engine::Application::OwnerScope owner(app, &app.Scenes().ActiveScene());
-        Engine::GameObject* object = scope->Resolver().Instantiate([this] {
-            return app.GetService<Engine::ContentService>().Instantiate("characters/Player");
-        });
-        ASSERT_NE(object, nullptr);
-        player = object->GetComponent<Player>();
+        player = scene->FindComponent<Player>();
         ASSERT_NE(player, nullptr);
         app.RunFrames(2);
         ASSERT_EQ(player->RuntimeData(), &runtime);

@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Boot/GameBoot.h"
 #include "Quoril/DataSave/GameData.h"
 #include "Scripts/GamePlay/Character/Enemy.h"
 #include "Scripts/GamePlay/Character/Player.h"
 #include "Scripts/GamePlay/Models/PlayerRuntimeData.h"
-#include "Scripts/GamePlay/Models/PlayerStaticData.h"
 #include "Scripts/GamePlay/Controllers/BackgroundController.h"
 #include "Scripts/GamePlay/Controllers/ItemController.h"
 #include "Scripts/GamePlay/Controllers/LevelPlaySetup.h"
@@ -28,20 +26,15 @@
 #include "Scripts/GamePlay/SO/WaveDataHolder.h"
 #include "Scripts/GamePlay/UI/IGameplayUIMediator.h"
 #include "Scripts/GamePlay/SceneLoad/SceneLoader.h"
-#include "Scripts/GamePlay/Controllers/HapticControlller.h"
-#include "Scripts/GamePlay/SO/LevelVisualData.h"
 #include "Scripts/GamePlay/UI/GameplayUIMediator.h"
-#include "ui/UIDocument.h"
 #include "bus/MessageBus.h"
 #include "content/ContentService.h"
 #include "core/Application.h"
 #include "core/GameObject.h"
-#include "core/Log.h"
 #include "core/Random.h"
 #include "core/Scene.h"
 #include "di/Container.h"
-#include "di/LifetimeScope.h"
-#include "nav/NavAgent.h"
+#include "game/GameplayHarness.h"
 #include "render/Light2D.h"
 #include "render/ShapeRenderer.h"
 #include "tasks/Awaitables.h"
@@ -69,14 +62,9 @@ inline WaveInfo Wave(float water, float animTime, std::vector<WaveEnemyInfo> gro
     return w;
 }
 
-// The overlay the level's screens leave behind; a level test never leaves.
-class FakeSplash : public GamePlay::ISplashMediator {
-public:
-    Engine::Task<void> SetSplash(bool) override { return Engine::Task<void>::Completed(); }
-};
-
-// Everything a level scene registers, owned by the test: the data, the bus and the setup the
-// real scope registers from its scene.
+// What the test's level plays with, standing in for the game's own registrations in the
+// shipped scopes: the waves, the save data, the hub, the catalogue, the level's bus, the reward
+// and loot data and the run's stats.
 struct LevelWorld {
     std::shared_ptr<Gameplay::SO::WaveData> waves = std::make_shared<Gameplay::SO::WaveData>();
     Gameplay::SO::WaveDataHolder waveDataHolder;
@@ -86,64 +74,22 @@ struct LevelWorld {
     Engine::MessageBus bus;
     Gameplay::Controllers::LevelPlaySetup setup;
     Gameplay::Models::PlayerRuntimeData runtime;
-    // A stand-in for the level's UI, as the loot controller reaches it.
+    // Stands in for the level's UI where the loot controller reaches it; the shipped UI otherwise.
     Gameplay::UI::IGameplayUIMediator* mediator = nullptr;
-    // The level's real UI document and its mediator, with what their screens need.
-    bool withUI = false;
-    FakeSplash splash;
-    std::shared_ptr<Gameplay::SO::LevelVisualData> levelVisualData = std::make_shared<Gameplay::SO::LevelVisualData>();
 };
 
-class LevelScope : public Engine::LifetimeScope {
-public:
-    LevelWorld* world = nullptr;
-
+// The shipped level scene under the shipped scopes, reshaped as the level tests measure it: the
+// pool holds the real enemy and token templates in known amounts, the enemies come in at x 5,
+// the background's sections are plain 20 x 10 tiled sprites, and the player stands out of every
+// enemy's reach unless the test wants it in the fight.
+class LevelFixture : public GameplayHarness {
 protected:
-    template <class T>
-    void Broker(Engine::ContainerBuilder& builder) {
-        builder.RegisterInstance(world->bus.Broker<T>())
-            .template As<Engine::IPublisher<T>>()
-            .template As<Engine::ISubscriber<T>>()
-            .template As<Engine::IAsyncPublisher<T>>()
-            .template As<Engine::IAsyncSubscriber<T>>()
-            .AsSelf();
-    }
-    void Configure(Engine::ContainerBuilder& builder) override {
-        builder.RegisterInstance(world->gameData);
-        builder.RegisterInstance(world->gameData.PlayerProgressData());
-        builder.RegisterInstance(world->gameData.PlayerResourceData());
-        builder.RegisterInstance(world->waveDataHolder);
-        builder.RegisterInstance(world->bindings);
-        builder.RegisterInstance(world->itemHolder);
-        builder.RegisterInstance(world->runtime);
-        builder.Register<Gameplay::Models::PlayerStaticData>();
-        Broker<MovementMessage>(builder);
-        Broker<GameWinMessage>(builder);
-        Broker<GameFailMessage>(builder);
-        builder.RegisterComponentInHierarchy<Game::Reusable::ObjectPool>();
-        if (world->mediator) builder.RegisterInstance(*world->mediator).As<Gameplay::UI::IGameplayUIMediator>();
-        if (world->withUI) {
-            builder.RegisterInstance(world->splash).As<GamePlay::ISplashMediator>();
-            builder.Register<GamePlay::SceneLoader>();
-            builder.RegisterInstance(world->levelVisualData);
-            builder.RegisterInstance(world->gameData.SettingsData());
-            builder.Register<Controllers::HapticControlller>();
-            Gameplay::UI::GameplayUIMediator::Register(builder);
-        }
-        world->setup.Register(builder);
-    }
-};
-
-// A level scene built in code on real content: the pool holds the real enemy and token
-// templates, the driver, the background (one tiled section per level) and the light are there.
-class LevelFixture : public ::testing::Test {
-protected:
-    static constexpr int kBackgrounds = 3;
+    // The sections the shipped background authors.
+    static constexpr int kBackgrounds = 5;
 
     void SetUp() override {
-        log.SetSilent(true);
-        RegisterGameTypes();
-        app.GetService<Engine::ContentService>().Configure({});
+        GameplayHarness::SetUp();
+        PrepareLevel(0);
         Engine::Random::Seed(7);
         auto holder = app.GetService<Engine::ContentService>().Records().Get<Gameplay::SO::ItemHolder>("ItemHolder");
         world.itemHolder = *holder;
@@ -165,80 +111,52 @@ protected:
         vfx.collectionTime = 0.6f;
         vfx.targetPosition = {3.f, 8.f, 0.f};
         vfx.xpTargetPosition = {-3.f, 8.f, 0.f};
+
+        ReplaceInRoot([this](Engine::ContainerBuilder& b) {
+            b.RegisterInstance(world.waveDataHolder);
+            b.RegisterInstance(world.runtime);
+            b.RegisterInstance(world.gameData);
+            b.RegisterInstance(world.gameData.PlayerProgressData());
+            b.RegisterInstance(world.gameData.PlayerResourceData());
+            b.RegisterInstance(world.bindings);
+        });
+        ReplaceInLevel([this](Engine::ContainerBuilder& b) {
+            Reshape(*b.GetScene());
+            b.RegisterInstance(world.itemHolder);
+            b.RegisterInstance(world.setup.vfxHelperData);
+            b.RegisterInstance(world.setup.lootControllerData);
+            Broker<MovementMessage>(b);
+            Broker<GameWinMessage>(b);
+            Broker<GameFailMessage>(b);
+            if (world.mediator) b.RegisterInstance(*world.mediator).As<Gameplay::UI::IGameplayUIMediator>();
+        });
     }
 
-    // Builds and activates the scene; `configure` may change the pool's categories first.
+    // Opens the level (again, for a test that plays several) and stops at its first frame;
+    // `configure` may change the pool's categories first.
     void Load(std::function<void(Game::Reusable::ObjectPool&)> configure = {}) {
-        if (!registered) app.Scenes().RegisterBuiltInScene("Level", [this](Engine::Scene& scene) { Build(scene); });
-        registered = true;
         configurePool = std::move(configure);
-        app.Scenes().LoadScene("Level", Engine::SceneSource::BuiltIn);
-        app.Step();
-        scene = &app.Scenes().ActiveScene();
-        ASSERT_EQ(scene->Name(), "Level");
+        KeepStats();
+        if (!levelScope) {
+            OpenLevel(0);
+        } else {
+            GamePlay::GameplayState* previous = levelScope;
+            auto load = Root().Resolve<GamePlay::SceneLoader>().LoadRemotableSceneAsync("Gameplay");
+            for (int i = 0; i < 300 && app.Scenes().ActiveScene().FindComponent<GamePlay::GameplayState>() == previous; ++i)
+                app.Step();
+            scene = &app.Scenes().ActiveScene();
+            levelScope = scene->FindComponent<GamePlay::GameplayState>();
+            ASSERT_TRUE(levelScope && levelScope != previous && levelScope->IsBuilt());
+        }
+        if (HasFatalFailure()) return;
         driver = scene->FindComponent<WaveController>();
         background = scene->FindComponent<BackgroundController>();
-        scope = scene->FindComponent<LevelScope>();
-        ASSERT_TRUE(driver && background && scope && scope->IsBuilt());
-        if (withPlayer) {
-            player = scope->Resolver().TryResolve<Gameplay::Character::Player>();
-            ASSERT_TRUE(player);
-        }
+        mediator = scene->FindComponent<Gameplay::UI::GameplayUIMediator>();
+        player = scene->FindComponent<Gameplay::Character::Player>();
+        ASSERT_TRUE(driver && background && mediator && player);
     }
 
-    void Build(Engine::Scene& scene) {
-        {
-            auto* scopeObject = scene.CreateObject("Scope");
-            scopeObject->AddComponent<LevelScope>().world = &world;
-            auto& pool = scene.CreateObject("Pool")->AddComponent<Game::Reusable::ObjectPool>();
-            for (const char* kind : {"enemies/Lvl1_Enemy_1", "enemies/Lvl1_Enemy_2", "enemies/Lvl1_Boss"})
-                pool.enemyItems.push_back({Engine::TemplateRef(kind), 4, true});
-            pool.particles.push_back({Engine::TemplateRef("fx/CoinToken"), 8, true});
-            pool.particles.push_back({Engine::TemplateRef("fx/XpToken"), 8, true});
-            pool.particles.push_back({Engine::TemplateRef("fx/DeathSmoke"), 2, true});
-            if (configurePool) configurePool(pool);
-
-            spawnPoint = scene.CreateObject("EnemySpawnPoint");
-            spawnPoint->transform().SetPosition({5.f, -4.5f, 0.f});
-            water = scene.CreateObject("Water");
-            water->transform().SetLocalScale({1.f, 0.f, 1.f});
-            area = scene.CreateObject("ItemArea");
-            area->transform().SetPosition({0.f, 4.f, 0.f});
-            world.setup.lootControllerData.targetPosition = area;
-            if (withPlayer) {
-                Engine::GameObject* place = scene.CreateObject("PlayerPlace");
-                place->transform().SetPosition({0.f, -4.5f, 0.f});
-                world.setup.playerTemplate = Engine::TemplateRef("characters/Player");
-                world.setup.playerPlace = place;
-            }
-
-            light = &scene.CreateObject("GlobalLight")->AddComponent<Engine::Light2D>();
-            auto& background = scene.CreateObject("Background")->AddComponent<BackgroundController>();
-            background.globalLight = light;
-            background.duration = 3.f;
-            background.scrollSpeed = {0.5f, 0.f};
-            for (int i = 0; i < kBackgrounds; ++i) {
-                Engine::GameObject* model = scene.CreateObject("Section" + std::to_string(i));
-                auto& sprite = scene.CreateObject("Lane", model)->AddComponent<Engine::ShapeRenderer>();
-                sprite.drawMode = Engine::SpriteDrawMode::Tiled;
-                sprite.size = {20.f, 10.f};
-                background.backgrounds.push_back({model, &sprite});
-            }
-
-            if (world.withUI) {
-                Engine::GameObject* ui = scene.CreateObject("GameplayUI");
-                ui->AddComponent<Engine::UI::UIDocument>().source = "ui/Gameplay.xml";
-                mediator = &ui->AddComponent<Gameplay::UI::GameplayUIMediator>();
-                mediator->perkViewData.PerkAsset = "ui/PerkCard.xml";
-            }
-            scene.CreateObject("ItemController")->AddComponent<Gameplay::Controllers::ItemController>();
-            auto& driver = scene.CreateObject("WaveController")->AddComponent<WaveController>();
-            driver.enemySpawnPoint = spawnPoint;
-            driver.waterObject = water;
-        }
-    }
-
-    Engine::IObjectResolver& Resolver() { return scope->Resolver(); }
+    Engine::IObjectResolver& Resolver() { return Level(); }
     double Now() { return app.Time().time; }
     // Steps until the predicate holds; false after maxFrames.
     bool RunUntil(const std::function<bool()>& done, int maxFrames = 3000) {
@@ -268,22 +186,91 @@ protected:
     }
 
     bool withPlayer = false;
-    bool registered = false;
     std::function<void(Game::Reusable::ObjectPool&)> configurePool;
     Gameplay::Character::Player* player = nullptr;
-    Engine::LogCapture log;
-    // Outlives the application: the level's objects let go of its data as they are destroyed.
     LevelWorld world;
-    Engine::Application app;
-    Engine::Scene* scene = nullptr;
     WaveController* driver = nullptr;
     Gameplay::UI::GameplayUIMediator* mediator = nullptr;
     BackgroundController* background = nullptr;
-    LevelScope* scope = nullptr;
     Engine::GameObject* spawnPoint = nullptr;
     Engine::GameObject* water = nullptr;
     Engine::GameObject* area = nullptr;
     Engine::Light2D* light = nullptr;
+
+private:
+    template <class T>
+    void Broker(Engine::ContainerBuilder& builder) {
+        builder.RegisterInstance(world.bus.Broker<T>())
+            .template As<Engine::IPublisher<T>>()
+            .template As<Engine::ISubscriber<T>>()
+            .template As<Engine::IAsyncPublisher<T>>()
+            .template As<Engine::IAsyncSubscriber<T>>()
+            .AsSelf();
+    }
+    static Engine::GameObject* Named(Engine::Scene& scene, const char* name) {
+        Engine::GameObject* found = scene.FindObject(name);
+        EXPECT_NE(found, nullptr) << "the shipped level scene has no '" << name << "'";
+        return found;
+    }
+    // Runs as the level's scope registers, before any of the scene's components is injected.
+    void Reshape(Engine::Scene& s) {
+        // The boot starts level 0 and gives the run its start-up stats; the test's stand.
+        world.gameData.PlayerProgressData().Level = keptLevel;
+        RestoreStats();
+
+        auto& pool = *s.FindComponent<Game::Reusable::ObjectPool>(true);
+        pool.itemsToPool.clear();
+        pool.throwObjects.clear();
+        pool.lobsterItems.clear();
+        pool.enemyItems.clear();
+        for (const char* kind : {"enemies/Lvl1_Enemy_1", "enemies/Lvl1_Enemy_2", "enemies/Lvl1_Boss"})
+            pool.enemyItems.push_back({Engine::TemplateRef(kind), 4, true});
+        pool.particles = {{Engine::TemplateRef("fx/CoinToken"), 8, true},
+                          {Engine::TemplateRef("fx/XpToken"), 8, true},
+                          {Engine::TemplateRef("fx/DeathSmoke"), 2, true}};
+        if (configurePool) configurePool(pool);
+
+        spawnPoint = Named(s, "EnemySpawnPoint");
+        spawnPoint->transform().SetPosition({5.f, -4.5f, 0.f});
+        water = Named(s, "Water");
+        area = Named(s, "ItemArea");
+        area->transform().SetPosition({0.f, 4.f, 0.f});
+        world.setup.lootControllerData.targetPosition = area;
+        Engine::GameObject* place = Named(s, "PlayerPlace");
+        place->transform().SetPosition({withPlayer ? 0.f : -1000.f, -4.5f, 0.f});
+
+        auto& bg = *s.FindComponent<BackgroundController>(true);
+        light = bg.globalLight.Get();
+        bg.duration = 3.f;
+        bg.scrollSpeed = {0.5f, 0.f};
+        bg.easeCurve = Engine::AnimationCurve::Linear(0.f, 0.f, 1.f, 1.f);
+        for (auto& section : bg.backgrounds) {
+            section.tiledSprite->drawMode = Engine::SpriteDrawMode::Tiled;
+            section.tiledSprite->size = {20.f, 10.f};
+        }
+    }
+    void KeepStats() {
+        const auto& r = world.runtime;
+        kept = {r.Damage, r.Health, r.Armor, r.CritChance, r.MaxHealth, r.AttackTime, r.AttackRange, r.CoolDown,
+                static_cast<float>(r.TentacleCount), r.ClawSize, r.CurrentHealth};
+        keptLevel = world.gameData.PlayerProgressData().Level;
+    }
+    void RestoreStats() {
+        auto& r = world.runtime;
+        r.Damage = kept[0];
+        r.Health = kept[1];
+        r.Armor = kept[2];
+        r.CritChance = kept[3];
+        r.MaxHealth = kept[4];
+        r.AttackTime = kept[5];
+        r.AttackRange = kept[6];
+        r.CoolDown = kept[7];
+        r.TentacleCount = static_cast<int>(kept[8]);
+        r.ClawSize = kept[9];
+        r.CurrentHealth = kept[10];
+    }
+    std::vector<float> kept;
+    int keptLevel = 0;
 };
 
 }  // namespace LevelTest

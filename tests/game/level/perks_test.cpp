@@ -259,7 +259,13 @@ protected:
             levels.push_back({need, Engine::RecordRef<PerkGroupHolder>(group->Id(), group)});
         }
         Load(std::move(pool));
+        if (HasFatalFailure()) return;
         view.holder = &Resolver().Resolve<Gameplay::GameplayTaskHolder>();
+        // The shipped perk screen ends its own build-time hide first; from then on the test's
+        // screen stands in for it, its hide not yet ended.
+        Gameplay::UI::InGameView::PerkView* shipped = LevelFixture::mediator->PerkView();
+        ASSERT_TRUE(RunUntil([&] { return shipped->IsHidden(); }, 60));
+        view.holder->PerkScreenStatus = Engine::TaskStatus::Pending;
         view.perkController = &Resolver().Resolve<PerkController>();
         view.stats = &world.runtime;
     }

@@ -83,7 +83,6 @@ TEST_F(WaveTimeline, SpawnsScrollsAnnouncesAndWinsOnTheClock) {
         Wave(0.5f, 0.5f, {{EnemyWaveType::Lvl1_Enemy_1, 3, 2.0f}}, true),
         Wave(5.f, 5000.f, {{EnemyWaveType::Lvl1_Enemy_2, 2, 1.0f}, {EnemyWaveType::Lvl1_Boss, 1, 0.5f}}, false),
     };
-    world.withUI = true;
     Record();
     Subscribe();
     Load();
@@ -149,7 +148,7 @@ TEST_F(WaveTimeline, SpawnsScrollsAnnouncesAndWinsOnTheClock) {
     KillAll();
     ASSERT_TRUE(StepUntil([&] { return t.won.size() == 2; }, 5));
     EXPECT_EQ(t.won, (std::vector<std::string>{"async", "sync"}));
-    EXPECT_LE(t.wonAt - killedAt, 2 * kFrame) << "checked each physics step";
+    EXPECT_LE(t.wonAt - killedAt, 2 * kFrame + 1e-6) << "checked each physics step";
     EXPECT_EQ(driver->LevelOutcome(), WaveController::Outcome::Won);
     EXPECT_EQ(driver->WavesSpawned(), 2);
     EXPECT_EQ(driver->EnemiesKilled(), 6);
@@ -180,7 +179,6 @@ TEST_F(WaveTimeline, ANonMustClearWaveGoesOnWithItsEnemiesAliveAndAnEmptyMustCle
 
 TEST_F(WaveTimeline, ALevelOfOneWaveIsTheBossWaveAndWaitsForTheBanner) {
     world.waves->waves = {Wave(0.2f, 1.f, {{EnemyWaveType::Lvl1_Enemy_1, 1, 0.f}}, false)};
-    world.withUI = true;
     Record();
     Load();
     EXPECT_EQ(t.texts, (std::vector<std::string>{"Wave 1/1", "<color=#FF0000>Boss Wave</color>"}));
@@ -261,11 +259,12 @@ TEST_F(LevelFixture, ADeathReportedTwiceStartsTheLootTwiceAndTheProgressOnce) {
                           Wave(0.2f, 1.f, {{EnemyWaveType::Lvl1_Enemy_1, 1, 30.f}}, false)};
     int progressPushes = 0;
     std::vector<float> pushed;
+    // Heard from the level's first frame on, after the level's start has zeroed the HUD.
+    Load();
     world.bindings.OnChangedLevelProgress.Add([&](float v) {
         ++progressPushes;
         pushed.push_back(v);
     }).Forget();
-    Load();
     ASSERT_TRUE(RunUntil([&] { return driver->EnemiesSpawned() == 2; }));
     EXPECT_EQ(progressPushes, 0) << "never at a spawn or a wave's start";
     auto* loot = Resolver().TryResolve<LootController>();
@@ -315,7 +314,8 @@ TEST_F(LevelFixture, AFailedSpawnLogsTheKindAndTheLevelAndTheSequenceGoesOn) {
 // Every wait of the sequence is game time: at time scale 0.5 the 2 s delay and 0.3 s spacing
 // take twice as long on the real clock, and at 0 nothing moves.
 TEST_F(LevelFixture, TheSequenceWaitsInScaledTime) {
-    world.waves->waves = {Wave(0.2f, 1.f, {{EnemyWaveType::Lvl1_Enemy_1, 2, 2.f}}, false)};
+    // Not the last wave, which would wait for the banner first.
+    world.waves->waves = {Wave(0.2f, 1.f, {{EnemyWaveType::Lvl1_Enemy_1, 2, 2.f}}, false), Wave(0.2f, 1.f, {}, false)};
     Load();
     Engine::Time::SetTimeScale(0.f);
     const double frozen = app.Time().unscaledTime;

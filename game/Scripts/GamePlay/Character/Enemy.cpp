@@ -17,11 +17,11 @@ ENGINE_REGISTER_COMPONENT(Enemy, "Enemy");
 
 void Enemy::Inject(Engine::IObjectResolver& resolver) {
     Character::Inject(resolver);
-    InjectDependencies(resolver.TryResolve<Player>(), resolver.Resolve<Controllers::VfxHelper>());
+    InjectDependencies(resolver.Resolve<Player>(), resolver.Resolve<Controllers::VfxHelper>());
 }
 
-void Enemy::InjectDependencies(Player* player, Controllers::VfxHelper& vfxHelper) {
-    _player = player;
+void Enemy::InjectDependencies(Player& player, Controllers::VfxHelper& vfxHelper) {
+    _player = &player;
     _vfxHelper = &vfxHelper;
 }
 
@@ -93,7 +93,7 @@ Engine::Task<> Enemy::MoveToPlayer(Engine::CancellationToken token) {
     if (_animationSystem) _animationSystem->Walk().Forget();
     Engine::NavAgent* agent = _agent.Get();
     if (agent) {
-        const Engine::Vector3 target = _player ? _player->transform().Position() : transform().Position();
+        const Engine::Vector3 target = _player->transform().Position();
         agent->stoppingDistance = range;
         agent->speed = moveSpeed;
         agent->updateRotation = false;
@@ -121,7 +121,7 @@ Engine::Task<> Enemy::MoveToPlayer(Engine::CancellationToken token) {
 Engine::Task<> Enemy::StartAttack(Engine::CancellationToken token) {
     _attacking = true;
     try {
-        while (_player && !_player->IsDeath() && !token.IsCancellationRequested()) {
+        while (!_player->IsDeath() && !token.IsCancellationRequested()) {
             if (_animationSystem) _animationSystem->PlayOneShot(_attackClip, 0.f, true).Forget();
             co_await Engine::Delay(attakTimeRate, token);
         }

@@ -43,7 +43,7 @@ public:
     float damage = 1.f;
 
     void Inject(Engine::IObjectResolver& resolver) override;
-    void InjectDependencies(Player* player, Controllers::VfxHelper& vfxHelper);
+    void InjectDependencies(Player& player, Controllers::VfxHelper& vfxHelper);
 
     void Awake() override;
     void OnEnable() override;

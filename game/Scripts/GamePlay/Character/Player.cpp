@@ -54,7 +54,7 @@ void Player::Inject(Engine::IObjectResolver& resolver) {
     InjectDependency(&resolver.Resolve<Engine::IAsyncPublisher<Messages::GameFailMessage>>(),
                      &resolver.Resolve<Engine::IPublisher<Messages::GameFailMessage>>(),
                      &resolver.Resolve<Models::PlayerRuntimeData>(), &resolver.Resolve<Models::PlayerStaticData>(),
-                     &resolver, resolver.TryResolve<Controllers::WaveController>(),
+                     &resolver, &resolver.Resolve<Controllers::WaveController>(),
                      &resolver.Resolve<Engine::ISubscriber<Messages::MovementMessage>>());
     InjectWinSubscribers(&resolver.Resolve<Engine::ISubscriber<Messages::GameWinMessage>>(),
                          &resolver.Resolve<Engine::IAsyncSubscriber<Messages::GameWinMessage>>());
@@ -164,7 +164,6 @@ bool Player::IsAttacking() const {
 }
 
 void Player::FindClosestTarget() {
-    if (!_waveController) return;
     _targetEnemy = _waveController->GetClosestTarget(transform().Position(), _playerRuntimeData->AttackRange);
 }
 

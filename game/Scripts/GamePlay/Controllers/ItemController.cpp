@@ -35,12 +35,11 @@ std::string Describe(Behaviours::ItemType type, int level) {
 
 void ItemController::Inject(Engine::IObjectResolver& resolver) {
     InjectDependency(resolver, resolver.Resolve<Game::Reusable::ObjectPool>(), resolver.Resolve<SO::ItemHolder>(),
-                     resolver.TryResolve<InputController>());
+                     resolver.Resolve<InputController>());
 }
 
 void ItemController::Awake() {
-    if (InputController* input = _inputController.Get())
-        _touchStartSubscription = input->OnTouchStart.Add([this](Engine::Vector2 position) { OnTouchStart(position); });
+    _touchStartSubscription = _inputController->OnTouchStart.Add([this](Engine::Vector2 position) { OnTouchStart(position); });
 }
 
 void ItemController::OnDestroy() {
@@ -48,11 +47,11 @@ void ItemController::OnDestroy() {
 }
 
 void ItemController::InjectDependency(Engine::IObjectResolver& objectResolver, Game::Reusable::ObjectPool& objectPool,
-                                      SO::ItemHolder& catalogue, InputController* inputController) {
+                                      SO::ItemHolder& catalogue, InputController& inputController) {
     _objectResolver = &objectResolver;
     _objectPool = &objectPool;
     _resolvedHolder = &catalogue;
-    _inputController = inputController;
+    _inputController = &inputController;
 }
 
 SO::ItemHolder* ItemController::Catalogue() const {

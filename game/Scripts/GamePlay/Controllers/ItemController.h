@@ -47,7 +47,7 @@ public:
     void Awake() override;
     void OnDestroy() override;
     void InjectDependency(Engine::IObjectResolver& objectResolver, Game::Reusable::ObjectPool& objectPool,
-                          SO::ItemHolder& catalogue, InputController* inputController);
+                          SO::ItemHolder& catalogue, InputController& inputController);
 
     // A request from one side of a new contact between two equal items (or the hole's sweep).
     void MergeItem(Behaviours::MergableItem* mergeItem, Behaviours::MergableItem* otherMergeItem);

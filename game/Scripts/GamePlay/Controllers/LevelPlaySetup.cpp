@@ -23,18 +23,23 @@ void LevelPlaySetup::Register(Engine::ContainerBuilder& builder) {
     builder.Register<PerkController>();
     builder.RegisterComponentInHierarchy<BackgroundController>();
     builder.RegisterComponentInHierarchy<ItemController>();
-    if (playerTemplate.IsSet()) {
-        Engine::TemplateRef ref = playerTemplate;
-        Engine::Handle<Engine::GameObject> place = playerPlace;
-        builder.RegisterComponentInNewPrefab<Character::Player>([ref, place]() -> Engine::GameObject* {
-            auto& content = Engine::Application::Current().GetService<Engine::ContentService>();
-            Engine::GameObject* player = content.Instantiate(ref, place.Get());
-            return player;
-        });
-    }
+    // Every level has its player: the driver, the enemies and the perks all need it.
+    if (!playerTemplate.IsSet())
+        throw Engine::DependencyResolutionException(builder.ScopeName() +
+                                                    ": the authored reference 'playerTemplate' is missing");
+    if (!playerPlace.Get())
+        throw Engine::DependencyResolutionException(builder.ScopeName() +
+                                                    ": the authored reference 'playerPlace' is missing");
+    Engine::TemplateRef ref = playerTemplate;
+    Engine::Handle<Engine::GameObject> place = playerPlace;
+    builder.RegisterComponentInNewPrefab<Character::Player>([ref, place]() -> Engine::GameObject* {
+        auto& content = Engine::Application::Current().GetService<Engine::ContentService>();
+        Engine::GameObject* player = content.Instantiate(ref, place.Get());
+        return player;
+    });
     builder.RegisterComponentInHierarchy<WaveController>();
     // The player exists before the first frame, whoever asks for it first.
-    builder.RegisterBuildCallback([](Engine::IObjectResolver& resolver) { resolver.TryResolve<Character::Player>(); });
+    builder.RegisterBuildCallback([](Engine::IObjectResolver& resolver) { resolver.Resolve<Character::Player>(); });
 }
 
 }  // namespace Gameplay::Controllers

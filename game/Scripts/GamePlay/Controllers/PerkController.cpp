@@ -11,7 +11,6 @@
 #include "Scripts/GamePlay/Models/PlayerRuntimeData.h"
 #include "Scripts/GamePlay/SO/ItemHolder.h"
 #include "Scripts/GamePlay/SO/PerkAction.h"
-#include "core/Log.h"
 #include "serialization/TraceLog.h"
 #include "tasks/Awaitables.h"
 
@@ -21,8 +20,8 @@ void PerkController::Inject(Engine::IObjectResolver& resolver) {
     _gameplayTaskHolder = &resolver.Resolve<GameplayTaskHolder>();
     _itemHolder = &resolver.Resolve<SO::ItemHolder>();
     _lootController = &resolver.Resolve<LootController>();
-    _clawController = resolver.TryResolve<ClawController>();
-    _player = resolver.TryResolve<Character::Player>();
+    _clawController = &resolver.Resolve<ClawController>();
+    _player = &resolver.Resolve<Character::Player>();
     _runtimeData = &resolver.Resolve<Models::PlayerRuntimeData>();
 }
 
@@ -55,12 +54,7 @@ Engine::Task<> PerkController::CreateItem(Behaviours::ItemType itemType, int cou
 }
 
 Engine::Task<> PerkController::ChangeClaw(ClawType clawType) {
-    ClawController* tools = _clawController.Get();
-    if (!tools) {
-        Engine::Log::Warning("PerkController: no tool controller in this level; the tool stays as it is");
-        co_return;
-    }
-    Engine::Task<> change = tools->ChangeClaw(clawType);
+    Engine::Task<> change = _clawController->ChangeClaw(clawType);
     co_await change;
 }
 
@@ -72,11 +66,9 @@ Engine::Task<> PerkController::RunAddHealth(float healtAmount) {
     co_await Engine::Delay(0.1);
     Models::PlayerRuntimeData& stats = *_runtimeData;
     stats.CurrentHealth = std::max(0.f, std::min(stats.CurrentHealth + healtAmount, stats.MaxHealth));
-    if (Character::Player* player = _player.Get()) {
-        if (auto* effects = player->GetEffectHelper()) effects->PlayHealEffect();
-        if (auto* bar = player->GetHealthBarController())
-            bar->SetFill(stats.MaxHealth > 0.f ? stats.CurrentHealth / stats.MaxHealth : 0.f);
-    }
+    if (auto* effects = _player->GetEffectHelper()) effects->PlayHealEffect();
+    if (auto* bar = _player->GetHealthBarController())
+        bar->SetFill(stats.MaxHealth > 0.f ? stats.CurrentHealth / stats.MaxHealth : 0.f);
     stats.OnHealthChanged.Invoke();
 }
 
@@ -84,8 +76,7 @@ Engine::Task<> PerkController::RunAddDefence(float defenceAmount) {
     co_await Engine::Delay(0.1);
     _runtimeData->Armor += defenceAmount;
     _runtimeData->OnArmorChanged.Invoke();
-    if (Character::Player* player = _player.Get())
-        if (auto* effects = player->GetEffectHelper()) effects->PlayArmorUpEffect();
+    if (auto* effects = _player->GetEffectHelper()) effects->PlayArmorUpEffect();
 }
 
 }  // namespace Gameplay::Controllers

@@ -39,13 +39,13 @@ void WaveController::Inject(Engine::IObjectResolver& resolver) {
     _objectPool = &resolver.Resolve<Game::Reusable::ObjectPool>();
     _resolver = &resolver;
     _lootController = &resolver.Resolve<LootController>();
-    _gameplayUIMediator = resolver.TryResolve<UI::GameplayUIMediator>();
+    _gameplayUIMediator = &resolver.Resolve<UI::GameplayUIMediator>();
     _gameWinPublisher = &resolver.Resolve<Engine::IPublisher<Messages::GameWinMessage>>();
     _gameWinPublisherAsync = &resolver.Resolve<Engine::IAsyncPublisher<Messages::GameWinMessage>>();
     _backgroundController = &resolver.Resolve<BackgroundController>();
     _bindings = &resolver.Resolve<SO::Bindings>();
     _itemHolder = &resolver.Resolve<SO::ItemHolder>();
-    _player = resolver.TryResolve<Character::Player>();
+    _player = &resolver.Resolve<Character::Player>();
 
     // The lost message may come on either channel first; hearing it once is enough.
     auto& fail = resolver.Resolve<Engine::ISubscriber<Messages::GameFailMessage>>();
@@ -74,7 +74,7 @@ void WaveController::OnLevelLost() {
 }
 
 bool WaveController::LevelIsLost() const {
-    return _outcome == Outcome::Lost || (_player && _player->IsDeath());
+    return _outcome == Outcome::Lost || _player->IsDeath();
 }
 
 std::string WaveController::EnemyKindName(SO::EnemyWaveType type) {
@@ -103,7 +103,7 @@ Engine::Task<> WaveController::StartSpawnWave() {
         HandleStartItem(crrInfo);
         if (j + 1 == n) {
             // A level without its UI plays straight on.
-            if (auto* banner = _gameplayUIMediator ? _gameplayUIMediator->SectionCompletedView() : nullptr) {
+            if (auto* banner = _gameplayUIMediator->SectionCompletedView()) {
                 Engine::Task<> open = banner->Open(0);
                 co_await open;
             }
