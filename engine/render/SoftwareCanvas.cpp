@@ -91,6 +91,101 @@ struct Span {
     }
 };
 
+// The pixels of a row within a region: sorted, disjoint, half-open runs. Full, a list that must not
+// miss a pixel (outer) joins its last two runs, one that must not claim too many drops the new run.
+struct Runs {
+    static constexpr int kMax = 32;
+    int n = 0;
+    int a[kMax], b[kMax];
+
+    void Add(int lo, int hi, bool outer) {
+        if (lo >= hi) return;
+        int i = 0;
+        while (i < n && b[i] < lo) ++i;
+        int j = i;
+        while (j < n && a[j] <= hi) ++j;
+        if (j > i) {  // [i, j) overlap or touch the new run: one run replaces them
+            lo = std::min(lo, a[i]);
+            hi = std::max(hi, b[j - 1]);
+            a[i] = lo;
+            b[i] = hi;
+            const int gone = j - i - 1;
+            for (int k = i + 1; k + gone < n; ++k) {
+                a[k] = a[k + gone];
+                b[k] = b[k + gone];
+            }
+            n -= gone;
+            return;
+        }
+        if (n == kMax) {
+            if (!outer) return;
+            const int k = i == n ? n - 1 : i;  // the neighbour that swallows the run
+            a[k] = std::min(a[k], lo);
+            b[k] = std::max(b[k], hi);
+            if (k + 1 < n && b[k] >= a[k + 1]) Add(a[k], b[k], outer);
+            return;
+        }
+        for (int k = n; k > i; --k) {
+            a[k] = a[k - 1];
+            b[k] = b[k - 1];
+        }
+        a[i] = lo;
+        b[i] = hi;
+        ++n;
+    }
+    // The pixels whose centres the span covers, within [x0, x1).
+    static void Pixels(const Span& s, int x0, int x1, int& lo, int& hi) {
+        lo = std::max(x0, static_cast<int>(std::ceil(std::max(s.t0, -1e9f))));
+        hi = std::min(x1, static_cast<int>(std::floor(std::min(s.t1, 1e9f))) + 1);
+    }
+    void Add(const Span& s, int x0, int x1, bool outer) {
+        if (s.t0 > s.t1) return;
+        int lo, hi;
+        Pixels(s, x0, x1, lo, hi);
+        Add(lo, hi, outer);
+    }
+    // This minus o.
+    void Subtract(const Runs& o, bool outer) {
+        Runs out;
+        int j = 0;
+        for (int i = 0; i < n; ++i) {
+            int lo = a[i];
+            const int hi = b[i];
+            while (j < o.n && o.b[j] <= lo) ++j;
+            for (int k = j; k < o.n && o.a[k] < hi; ++k) {
+                if (o.a[k] > lo) out.Push(lo, o.a[k], outer);
+                lo = std::max(lo, o.b[k]);
+            }
+            if (lo < hi) out.Push(lo, hi, outer);
+        }
+        *this = out;
+    }
+    void Intersect(const Runs& o, bool outer) {
+        Runs out;
+        for (int i = 0, j = 0; i < n && j < o.n;) {
+            const int lo = std::max(a[i], o.a[j]), hi = std::min(b[i], o.b[j]);
+            if (lo < hi) out.Push(lo, hi, outer);
+            if (b[i] < o.b[j])
+                ++i;
+            else
+                ++j;
+        }
+        *this = out;
+    }
+
+private:
+    // Runs in order and apart, as subtracting and intersecting give them.
+    void Push(int lo, int hi, bool outer) {
+        if (n == kMax) {
+            if (outer) b[n - 1] = hi;
+            return;
+        }
+        a[n] = lo;
+        b[n] = hi;
+        ++n;
+    }
+};
+
 // Signed distances in the shape's own coordinates; negative inside.
 struct RectSdf {
     float cx, cy, hw, hh;
@@ -99,9 +194,9 @@ struct RectSdf {
         float ox = std::max(qx, 0.f), oy = std::max(qy, 0.f);
         return Length(ox, oy) + std::min(std::max(qx, qy), 0.f);
     }
-    // Where the row is within grow of the shape (grow < 0: at least -grow deep), never wider than that
-    // when shrinking and never narrower when growing.
-    bool RowSpan(Vector2 B, const RowLine& L, float grow, Span& out) const { return out.Box(B, L, cx, cy, hw + grow, hh + grow); }
+    // Where the row is within grow of the shape (grow < 0: at least -grow deep): where the row's
+    // pixels may be (outer), or where they surely are (not outer), whichever way grow goes.
+    bool RowSpan(Vector2 B, const RowLine& L, float grow, bool, Span& out) const { return out.Box(B, L, cx, cy, hw + grow, hh + grow); }
 };
 
 struct RoundedRectSdf {
@@ -131,8 +226,8 @@ struct RoundedRectSdf {
     // rad + grow: two bands and four corner discs, a convex union whose row span is their hull.
     // A smaller radius gives a larger shape, so the smallest radius bounds from outside and the
     // largest from inside.
-    bool RowSpan(Vector2 B, const RowLine& L, float grow, Span& out) const {
-        float rad = grow >= 0.f ? std::min({r[0], r[1], r[2], r[3]}) : std::max({r[0], r[1], r[2], r[3]});
+    bool RowSpan(Vector2 B, const RowLine& L, float grow, bool outer, Span& out) const {
+        float rad = outer ? std::min({r[0], r[1], r[2], r[3]}) : std::max({r[0], r[1], r[2], r[3]});
         float reach = rad + grow;
         if (reach <= 0.f) return out.Box(B, L, cx, cy, hw + grow, hh + grow);
         float ix = hw - rad, iy = hh - rad;
@@ -157,12 +252,12 @@ struct RoundedRectSdf {
 struct CircleSdf {
     float cx, cy, r;
     float operator()(float x, float y) const { return Length(x - cx, y - cy) - r; }
-    bool RowSpan(Vector2 B, const RowLine& L, float grow, Span& out) const { return out.Disc(B, L, cx, cy, r + grow); }
+    bool RowSpan(Vector2 B, const RowLine& L, float grow, bool, Span& out) const { return out.Disc(B, L, cx, cy, r + grow); }
 };
 
 struct EllipseSdf {
     float cx, cy, rx, ry;
-    float invRx = 1.f, invRy = 1.f, invRx2 = 1.f, invRy2 = 1.f, invMin = 1.f, minR = 1.f;
+    float invRx = 1.f, invRy = 1.f, invRx2 = 1.f, invRy2 = 1.f, invMin = 1.f, invMax = 1.f, minR = 1.f;
     RowLine unitLine{};  // the row step in the unit circle's space
 
     static EllipseSdf Make(float cx, float cy, float rx, float ry) {
@@ -173,6 +268,7 @@ struct EllipseSdf {
         e.invRy2 = e.invRy * e.invRy;
         e.minR = std::min(rx, ry);
         e.invMin = 1.f / e.minR;
+        e.invMax = 1.f / std::max(rx, ry);
         return e;
     }
     float operator()(float x, float y) const {
@@ -197,10 +293,12 @@ struct EllipseSdf {
     }
     // The scaled-circle distance never overstates the true one and changes at most 1 per unit.
     float Bound(float x, float y) const { return (Length((x - cx) * invRx, (y - cy) * invRy) - 1.f) * minR; }
-    // Through Bound: within grow of it is the ellipse scaled by 1 + grow / min radius.
+    // Through Bound: within grow of it is the ellipse scaled by 1 + grow / min radius. Inside, the
+    // distance is never deeper than the scaled-circle one with the max radius, which bounds from outside.
     void PrepareRows(const RowLine& L) { unitLine = RowLine::Of({L.S.x * invRx, L.S.y * invRy}); }
-    bool RowSpan(Vector2 B, const RowLine&, float grow, Span& out) const {
-        return out.Disc({(B.x - cx) * invRx, (B.y - cy) * invRy}, unitLine, 0.f, 0.f, 1.f + grow * invMin);
+    bool RowSpan(Vector2 B, const RowLine&, float grow, bool outer, Span& out) const {
+        const float k = outer && grow < 0.f ? invMax : invMin;
+        return out.Disc({(B.x - cx) * invRx, (B.y - cy) * invRy}, unitLine, 0.f, 0.f, 1.f + grow * k);
     }
 };
 
@@ -237,7 +335,7 @@ struct CapsuleSdf {
         invUs = RowLine::Reciprocal(Vector2::Dot(L.S, u));
         invNs = RowLine::Reciprocal(Vector2::Dot(L.S, n));
     }
-    bool RowSpan(Vector2 B, const RowLine& L, float grow, Span& out) const {
+    bool RowSpan(Vector2 B, const RowLine& L, float grow, bool, Span& out) const {
         float rr = r + grow;
         if (rr <= 0.f) return false;
         Span ends[2] = {out, out};
@@ -260,24 +358,83 @@ struct CapsuleSdf {
     }
 };
 
+// Within level of a ring centred at the origin of P's space (level includes the caller's slack):
+// the disc out to r + half + level less the one inside r - half - level.
+void AnnulusRuns(Vector2 P, const RowLine& L, float r, float half, float level, bool outer, int x0, int x1, Runs& out) {
+    Span disc;
+    if (!disc.Disc(P, L, 0.f, 0.f, r + half + level)) return;
+    out.Add(disc, x0, x1, outer);
+    Span hole;
+    if (!hole.Disc(P, L, 0.f, 0.f, r - half - level)) return;
+    Runs inner;
+    inner.Add(hole, x0, x1, !outer);
+    out.Subtract(inner, outer);
+}
+
 struct RingSdf {
     float cx, cy, r, half;
     float operator()(float x, float y) const { return std::fabs(Length(x - cx, y - cy) - r) - half; }
+    void Region(Vector2 B, const RowLine& L, float level, bool outer, int x0, int x1, Runs& out) const {
+        AnnulusRuns({B.x - cx, B.y - cy}, L, r, half, level, outer, x0, x1, out);
+    }
 };
 
 struct ArcSdf {
     float cx, cy, r, half;
-    float start, sweep;  // radians, sweep in (0, 2pi)
+    float sweep;     // radians, in (0, 2pi)
+    Vector2 u0, u1;  // the directions of its ends; e0, e1 are the ends, relative to the centre
     Vector2 e0, e1;
+    // The sector between the ends: both sides of the two end rays when it is at most half a turn,
+    // either side when it is more (the same as measuring the angle, with no arc tangent).
+    bool InSector(float px, float py) const {
+        const bool after0 = u0.x * py - u0.y * px >= 0.f, before1 = px * u1.y - py * u1.x >= 0.f;
+        return sweep <= Mathf::PI ? (after0 && before1) : (after0 || before1);
+    }
     float operator()(float x, float y) const {
         float px = x - cx, py = y - cy;
-        float rel = std::atan2(py, px) - start;
-        constexpr float kTwoPi = 2.f * Mathf::PI;
-        rel -= std::floor(rel / kTwoPi) * kTwoPi;
-        if (rel <= sweep) return std::fabs(Length(px, py) - r) - half;
+        if (InSector(px, py)) return std::fabs(Length(px, py) - r) - half;
         return std::min(Length(px - e0.x, py - e0.y), Length(px - e1.x, py - e1.y)) - half;
     }
+    void Distances(Vector2 base, Vector2 step, int x, float* d) const {
+        const bool wide = sweep > Mathf::PI;
+        for (int i = 0; i < kBlock; ++i) {
+            const float fx = static_cast<float>(x + i);
+            const float px = base.x + step.x * fx - cx, py = base.y + step.y * fx - cy;
+            const float ring = std::fabs(Length(px, py) - r) - half;
+            const float ends = std::min(Length(px - e0.x, py - e0.y), Length(px - e1.x, py - e1.y)) - half;
+            const bool after0 = u0.x * py - u0.y * px >= 0.f, before1 = px * u1.y - py * u1.x >= 0.f;
+            const bool in = wide ? (after0 | before1) : (after0 & before1);
+            d[i] = in ? ring : ends;
+        }
+    }
+    // The ring within the sector, and the round ends (which lie within the ring).
+    void Region(Vector2 B, const RowLine& L, float level, bool outer, int x0, int x1, Runs& out) const {
+        const Vector2 P{B.x - cx, B.y - cy}, S = L.S;
+        AnnulusRuns(P, L, r, half, level, outer, x0, x1, out);
+        if (out.n > 0) {
+            Span after0, before1;
+            const bool hit0 = after0.Slab(u0.x * P.y - u0.y * P.x, RowLine::Reciprocal(u0.x * S.y - u0.y * S.x), 0.f, 1e30f);
+            const bool hit1 = before1.Slab(P.x * u1.y - P.y * u1.x, RowLine::Reciprocal(S.x * u1.y - S.y * u1.x), 0.f, 1e30f);
+            Runs sector;
+            if (sweep <= Mathf::PI) {
+                Span both = after0;
+                if (hit0 && hit1 && both.Slab(P.x * u1.y - P.y * u1.x, RowLine::Reciprocal(S.x * u1.y - S.y * u1.x), 0.f, 1e30f))
+                    sector.Add(both, x0, x1, outer);
+            } else {
+                if (hit0) sector.Add(after0, x0, x1, outer);
+                if (hit1) sector.Add(before1, x0, x1, outer);
+            }
+            out.Intersect(sector, outer);
+        }
+        for (Vector2 e : {e0, e1}) {
+            Span cap;
+            if (cap.Disc(P, L, e.x, e.y, half + level)) out.Add(cap, x0, x1, outer);
+        }
+    }
 };
+
+// The pixels of a row within rad of a segment.
+void CapsuleRuns(Vector2 a, Vector2 b, float rad, Vector2 B, const RowLine& L, int x0, int x1, bool outer, Runs& out);
 
 struct PolygonSdf {
     const Vector2* p;
@@ -308,12 +465,13 @@ struct PolygonSdf {
     void PrepareRows(const RowLine& L) {
         for (int i = 0; i < edges; ++i) invNs[i] = RowLine::Reciprocal(nx[i] * L.S.x + ny[i] * L.S.y);
     }
-    bool RowSpan(Vector2 B, const RowLine&, float grow, Span& out) const {
+    bool RowSpan(Vector2 B, const RowLine&, float grow, bool, Span& out) const {
         for (int i = 0; i < edges; ++i)
             if (!out.Slab(nx[i] * B.x + ny[i] * B.y - off[i], invNs[i], -1e30f, grow)) return false;
         return true;
     }
-    // Only for the convex form (the one with row spans): the largest distance to the edges.
+    // The convex form: the largest distance to the edges. Any other: the nearest edge's distance,
+    // signed by the crossings of a ray (flipped by a mask rather than a branch).
     void Distances(Vector2 base, Vector2 step, int x, float* d) const {
         float lx[kBlock], ly[kBlock];
         for (int i = 0; i < kBlock; ++i) {
@@ -322,9 +480,71 @@ struct PolygonSdf {
             ly[i] = base.y + step.y * fx;
             d[i] = -1e30f;
         }
-        for (int e = 0; e < edges; ++e) {
-            const float ex = nx[e], ey = ny[e], eo = off[e];
-            for (int i = 0; i < kBlock; ++i) d[i] = std::max(d[i], ex * lx[i] + ey * ly[i] - eo);
+        if (edges > 0) {
+            for (int e = 0; e < edges; ++e) {
+                const float ex = nx[e], ey = ny[e], eo = off[e];
+                for (int i = 0; i < kBlock; ++i) d[i] = std::max(d[i], ex * lx[i] + ey * ly[i] - eo);
+            }
+            return;
+        }
+        float best[kBlock];
+        int inside[kBlock];
+        for (int i = 0; i < kBlock; ++i) {
+            best[i] = 1e30f;
+            inside[i] = 0;
+        }
+        for (int k = 0, j = n - 1; k < n; j = k++) {
+            const Vector2 a = p[j], b = p[k];
+            const float ex = b.x - a.x, ey = b.y - a.y;
+            const float len2 = ex * ex + ey * ey;
+            const float invLen2 = len2 > 1e-12f ? 1.f / len2 : 0.f, invEy = ey != 0.f ? 1.f / ey : 0.f;
+            for (int i = 0; i < kBlock; ++i) {
+                const float wx = lx[i] - a.x, wy = ly[i] - a.y;
+                const float h = Clamp01((wx * ex + wy * ey) * invLen2);
+                const float dx = wx - ex * h, dy = wy - ey * h;
+                best[i] = std::min(best[i], dx * dx + dy * dy);
+                const bool straddles = (a.y > ly[i]) != (b.y > ly[i]);
+                inside[i] ^= static_cast<int>(straddles & (lx[i] < a.x + wy * ex * invEy));
+            }
+        }
+        for (int i = 0; i < kBlock; ++i) {
+            const float dist = std::sqrt(best[i]);
+            d[i] = inside[i] ? -dist : dist;
+        }
+    }
+    // Any other form with few enough points for a row's crossings: inside by the crossings of the
+    // row, which flip in the same way as the distance's sign, and the edges' neighbourhood.
+    static constexpr int kMaxRegionPoints = 64;
+    bool HasRegions() const { return edges == 0 && n <= kMaxRegionPoints; }
+    void Region(Vector2 B, const RowLine& L, float level, bool outer, int x0, int x1, Runs& out) const {
+        float ts[kMaxRegionPoints];
+        int m = 0;
+        const Vector2 S = L.S;
+        for (int k = 0, j = n - 1; k < n; j = k++) {
+            const Vector2 a = p[j], b = p[k];
+            const float sa = S.x * (a.y - B.y) - S.y * (a.x - B.x), sb = S.x * (b.y - B.y) - S.y * (b.x - B.x);
+            if ((sa > 0.f) == (sb > 0.f)) continue;
+            const float f = sa / (sa - sb);
+            const float qx = a.x + (b.x - a.x) * f - B.x, qy = a.y + (b.y - a.y) * f - B.y;
+            ts[m++] = (qx * S.x + qy * S.y) * L.invA;
+        }
+        std::sort(ts, ts + m);
+        for (int k = 0; k + 1 < m; k += 2) {
+            Span in;
+            in.t0 = ts[k];
+            in.t1 = ts[k + 1];
+            out.Add(in, x0, x1, outer);
+        }
+        const float rad = std::fabs(level);
+        if (rad <= 0.f) return;
+        // Growing adds the edges' neighbourhood; shrinking takes it away, so it must then not miss a pixel.
+        const bool bandOuter = level >= 0.f ? outer : !outer;
+        Runs band;
+        for (int k = 0, j = n - 1; k < n; j = k++) CapsuleRuns(p[j], p[k], rad, B, L, x0, x1, bandOuter, band);
+        if (level >= 0.f) {
+            for (int k = 0; k < band.n; ++k) out.Add(band.a[k], band.b[k], outer);
+        } else {
+            out.Subtract(band, outer);
         }
     }
     float operator()(float x, float y) const {
@@ -362,7 +582,49 @@ struct PolylineSdf {
         if (n == 1) best = Length(x - p[0].x, y - p[0].y);
         return best - half;
     }
+    void Distances(Vector2 base, Vector2 step, int x, float* d) const {
+        float lx[kBlock], ly[kBlock], best[kBlock];
+        for (int i = 0; i < kBlock; ++i) {
+            const float fx = static_cast<float>(x + i);
+            lx[i] = base.x + step.x * fx;
+            ly[i] = base.y + step.y * fx;
+            best[i] = 1e30f;
+        }
+        // A single point is a segment of no length.
+        const int segments = n == 1 ? 1 : (closed && n > 2 ? n : n - 1);
+        for (int k = 0; k < segments; ++k) {
+            const Vector2 a = p[k], b = p[n == 1 ? 0 : (k + 1) % n];
+            const float ex = b.x - a.x, ey = b.y - a.y;
+            const float len2 = ex * ex + ey * ey;
+            const float invLen2 = len2 > 1e-12f ? 1.f / len2 : 0.f;
+            for (int i = 0; i < kBlock; ++i) {
+                const float wx = lx[i] - a.x, wy = ly[i] - a.y;
+                const float h = Clamp01((wx * ex + wy * ey) * invLen2);
+                const float dx = wx - ex * h, dy = wy - ey * h;
+                best[i] = std::min(best[i], dx * dx + dy * dy);
+            }
+        }
+        for (int i = 0; i < kBlock; ++i) d[i] = std::sqrt(best[i]) - half;
+    }
+    void Region(Vector2 B, const RowLine& L, float level, bool outer, int x0, int x1, Runs& out) const {
+        const float rad = half + level;
+        if (rad <= 0.f) return;
+        if (n == 1) {
+            Span dot;
+            if (dot.Disc(B, L, p[0].x, p[0].y, rad)) out.Add(dot, x0, x1, outer);
+            return;
+        }
+        for (int i = 0; i + 1 < n; ++i) CapsuleRuns(p[i], p[i + 1], rad, B, L, x0, x1, outer, out);
+        if (closed && n > 2) CapsuleRuns(p[n - 1], p[0], rad, B, L, x0, x1, outer, out);
+    }
 };
+
+void CapsuleRuns(Vector2 a, Vector2 b, float rad, Vector2 B, const RowLine& L, int x0, int x1, bool outer, Runs& out) {
+    CapsuleSdf cap{a, b, rad};
+    cap.PrepareRows(L);
+    Span span;
+    if (cap.RowSpan(B, L, 0.f, outer, span)) out.Add(span, x0, x1, outer);
+}
 
 // A shape drawn once into a tile of its own: the premultiplied colours that would be blended over
 // its pixel box, so blending the tile gives the pixels drawing the shape there gives. Only what
@@ -499,7 +761,7 @@ struct Rasteriser {
         if (R.additive) {
             for (int i = 0; i < n; ++i) BlendAdd(row[i], src[i]);
         } else {
-            for (int i = 0; i < n; ++i) row[i] = src[i] + Scale(row[i], 255 - (src[i] >> 24));
+            OverRun(row, src, n);
         }
     }
     void GradientBlock(uint32_t* out, int x, Vector2 base, Vector2 step) const {
@@ -520,8 +782,7 @@ struct Rasteriser {
             } else if (R.additive) {
                 for (int i = 0; i < n; ++i) BlendAdd(dst[i], R.fill);
             } else {
-                const uint32_t f = R.fill, k = 255 - (f >> 24);
-                for (int i = 0; i < n; ++i) dst[i] = f + Scale(dst[i], k);
+                OverRun(dst, R.fill, n);
             }
             return;
         }
@@ -575,77 +836,159 @@ struct Rasteriser {
         }
     }
 
+    static constexpr bool kConvex = requires(Span sp, RowLine l) { sdf.RowSpan(Vector2{}, l, 0.f, true, sp); };
+    static constexpr bool kRegions = requires(Runs r, RowLine l) { sdf.Region(Vector2{}, l, 0.f, true, 0, 0, r); };
+
     void Run() const {
-        if constexpr (requires(Span sp, RowLine l) { sdf.RowSpan(Vector2{}, l, 0.f, sp); }) {
+        if constexpr (kConvex) {
             bool spans = true;
             if constexpr (requires { sdf.HasRowSpans(); }) spans = sdf.HasRowSpans();
             if (spans) {
-                RunSpans();
+                RunRows<true>();
+                return;
+            }
+        }
+        if constexpr (kRegions) {
+            bool regions = true;
+            if constexpr (requires { sdf.HasRegions(); }) regions = sdf.HasRegions();
+            if (regions) {
+                RunRows<false>();
                 return;
             }
         }
         RunMarch();
     }
 
-    // Convex shapes: each row's reach and its solid middle come from the geometry; only the pixels
-    // between them are shaded one by one.
-    void RunSpans() const {
+    // The pixels of a row with d <= level (local units, slack included): a superset when outer,
+    // else a subset.
+    template <bool Convex>
+    static void RowRegion(const Sdf& shape, Vector2 B, const RowLine& L, float level, bool outer, int x0, int x1,
+                          Runs& out) {
+        out.n = 0;
+        if constexpr (Convex) {
+            Span span;
+            if (shape.RowSpan(B, L, level, outer, span)) out.Add(span, x0, x1, outer);
+        } else {
+            shape.Region(B, L, level, outer, x0, x1, out);
+        }
+    }
+
+    enum class Part : uint8_t { Edge, Fill, Outline };
+    struct Piece {
+        int a, b;
+        Part part;
+    };
+    // Splits the row's drawn runs into edge pixels (shaded), solid fill and solid outline.
+    static int Compose(const Runs& drawn, const Runs& fill, const Runs& outline, Piece* out) {
+        Piece marks[2 * Runs::kMax];
+        int m = 0;
+        for (int i = 0, j = 0; i < fill.n || j < outline.n;) {
+            if (j >= outline.n || (i < fill.n && fill.a[i] < outline.a[j]))
+                marks[m++] = {fill.a[i], fill.b[i], Part::Fill}, ++i;
+            else
+                marks[m++] = {outline.a[j], outline.b[j], Part::Outline}, ++j;
+        }
+        int n = 0, k = 0;
+        for (int i = 0; i < drawn.n; ++i) {
+            int at = drawn.a[i];
+            const int end = drawn.b[i];
+            while (k < m && marks[k].b <= at) ++k;
+            for (; k < m && marks[k].a < end; ++k) {
+                const int lo = std::max(marks[k].a, at), hi = std::min(marks[k].b, end);
+                if (marks[k].part == Part::Outline && hi - lo < 2 * kBlock) continue;
+                if (lo > at) out[n++] = {at, lo, Part::Edge};
+                if (hi > lo) out[n++] = {lo, hi, marks[k].part};
+                at = std::max(at, hi);
+                if (marks[k].b > end) break;
+            }
+            if (at < end) out[n++] = {at, end, Part::Edge};
+        }
+        return n;
+    }
+    template <bool Store = false>
+    void OutlineRun(uint32_t* dst, int n) const {
+        if (Store || (!R.additive && (R.outline >> 24) == 255))
+            std::fill(dst, dst + n, R.outline);
+        else if (R.additive)
+            for (int i = 0; i < n; ++i) BlendAdd(dst[i], R.outline);
+        else
+            OverRun(dst, R.outline, n);
+    }
+    template <bool Store = false>
+    void Emit(uint32_t* dst, const Piece& piece, Vector2 base, Vector2 step) const {
+        switch (piece.part) {
+            case Part::Edge: ShadeRun<Store>(dst, piece.a, piece.b, base, step); break;
+            case Part::Fill: FillRun<Store>(dst, piece.a, piece.b, base, step); break;
+            case Part::Outline: OutlineRun<Store>(dst, piece.b - piece.a); break;
+        }
+    }
+
+    // Row by row from the geometry: where the shape may reach, where its fill is solid and where
+    // its outline is; only the pixels between them are shaded, a block at a time.
+    template <bool Convex>
+    void RunRows() const {
         const float deepInside = -halfSoft - R.outlinePx;
         const Vector2 step{R.inverse.a, R.inverse.b};
         const RowLine line = RowLine::Of(step);
         Sdf shape = sdf;
         if constexpr (requires { shape.PrepareRows(line); }) shape.PrepareRows(line);
         // A little slack on both sides absorbs rounding in the span arithmetic.
-        const float grow = (halfSoft + 0.05f) / R.pixelsPerUnit;
-        const float shrink = (-deepInside + 0.05f) / R.pixelsPerUnit;
+        const float ppu = R.pixelsPerUnit;
+        const float grow = (halfSoft + 0.05f) / ppu;
+        const float shrink = (-deepInside + 0.05f) / ppu;
+        // An outline wider than the edge ramp has pixels of its colour alone: fully covered by the
+        // shape, not at all by the fill. Filled, they save shading only where that splits no block
+        // of edge pixels in two, so a thin outline is shaded whole.
+        const bool outlineBand = hasOutline && R.outlinePx > R.soft + 2 * kBlock;
+        const float bandIn = -(halfSoft + 0.05f) / ppu, bandOut = (halfSoft - R.outlinePx + 0.05f) / ppu;
         // A tile's rows go packed one after another; a middle of one colour is not written at all.
-        ShapeTile* tile = R.tile;
+        ShapeTile* tile = Convex ? R.tile : nullptr;
         size_t out = 0;
         const bool opaqueMiddle = !R.additive && (R.fill >> 24) == 255 && (!R.gradient || (R.fillEnd >> 24) == 255);
+        const int x0 = R.area.x0, x1 = R.area.x1;
+        Runs drawn, fill, outline, within;
+        Piece pieces[5 * Runs::kMax + 2];  // each drawn run and each mark, and an edge before each mark
         for (int y = R.area.y0; y < R.area.y1; ++y) {
             if (tile) tile->rows[y] = {0, 0, 0, 0, static_cast<int>(out), 0u, false, false};
             const Vector2 base = R.inverse.Apply({0.5f, y + 0.5f});
-            Span outer;
-            if (!shape.RowSpan(base, line, grow, outer)) continue;
-            int xo0 = std::max(R.area.x0, static_cast<int>(std::ceil(std::max(outer.t0, -1e9f))));
-            int xo1 = std::min(R.area.x1, static_cast<int>(std::floor(std::min(outer.t1, 1e9f))) + 1);
-            if (xo0 >= xo1) continue;
-            Span inner;
-            int xi0 = xo1, xi1 = xo1;
-            if (shape.RowSpan(base, line, -shrink, inner)) {
-                xi0 = std::max(xo0, static_cast<int>(std::ceil(std::max(inner.t0, -1e9f))));
-                xi1 = std::min(xo1, static_cast<int>(std::floor(std::min(inner.t1, 1e9f))) + 1);
-                if (xi0 >= xi1) xi0 = xi1 = xo1;
+            RowRegion<Convex>(shape, base, line, grow, true, x0, x1, drawn);
+            if (drawn.n == 0) continue;
+            RowRegion<Convex>(shape, base, line, -shrink, false, x0, x1, fill);
+            outline.n = 0;
+            if (outlineBand) {
+                RowRegion<Convex>(shape, base, line, bandIn, false, x0, x1, outline);
+                if (outline.n > 0) {
+                    RowRegion<Convex>(shape, base, line, bandOut, true, x0, x1, within);
+                    outline.Subtract(within, false);
+                }
             }
+            const int count = Compose(drawn, fill, outline, pieces);
             if (tile) {
+                // One run (the shape is convex): its edges are kept, its fill is the middle.
                 uint32_t* data = tile->pixels.data();
                 ShapeTile::Row& r = tile->rows[y];
-                r.x0 = xo0;
-                r.o0 = xi0;
-                r.o1 = xi1;
-                r.x1 = xo1;
-                ShadeRun<true>(data + out, xo0, xi0, base, step);
-                out += static_cast<size_t>(xi0 - xo0);
-                if (xi0 < xi1) {
-                    if (!R.gradient) {
-                        r.solid = true;
-                        r.color = R.fill;
-                    } else {
-                        FillRun<true>(data + out, xi0, xi1, base, step);
-                        out += static_cast<size_t>(xi1 - xi0);
+                r.x0 = pieces[0].a;
+                r.x1 = pieces[count - 1].b;
+                r.o0 = r.o1 = r.x1;
+                for (int i = 0; i < count; ++i) {
+                    const Piece& piece = pieces[i];
+                    if (piece.part == Part::Fill && r.o0 == r.x1) {
+                        r.o0 = piece.a;
+                        r.o1 = piece.b;
+                        if (!R.gradient) {
+                            r.solid = true;
+                            r.color = R.fill;
+                            continue;
+                        }
                         r.opaque = opaqueMiddle;
                     }
-                    ShadeRun<true>(data + out, xi1, xo1, base, step);
-                    out += static_cast<size_t>(xo1 - xi1);
+                    Emit<true>(data + out, piece, base, step);
+                    out += static_cast<size_t>(piece.b - piece.a);
                 }
                 continue;
             }
-            const ptrdiff_t row = R.RowStart(y);
-            ShadeRun(R.pixels + (row + xo0), xo0, xi0, base, step);
-            if (xi0 < xi1) {
-                FillRun(R.pixels + (row + xi0), xi0, xi1, base, step);
-                ShadeRun(R.pixels + (row + xi1), xi1, xo1, base, step);
-            }
+            uint32_t* row = R.pixels + R.RowStart(y);
+            for (int i = 0; i < count; ++i) Emit(row + pieces[i].a, pieces[i], base, step);
         }
     }
 
@@ -690,7 +1033,7 @@ void RasterShape(const Raster& R, const Sdf& sdf) {
 // Whether the shape is drawn by row spans (then it can draw its rows packed into a tile).
 template <class Sdf>
 bool DrawnBySpans(const Sdf& sdf) {
-    if constexpr (requires(Span sp, RowLine l) { sdf.RowSpan(Vector2{}, l, 0.f, sp); }) {
+    if constexpr (requires(Span sp, RowLine l) { sdf.RowSpan(Vector2{}, l, 0.f, true, sp); }) {
         if constexpr (requires { sdf.HasRowSpans(); }) return sdf.HasRowSpans();
         return true;
     }
@@ -897,10 +1240,6 @@ void Run(Image& target, const FillJob& job, const IntRect& area) {
     for (int y = area.y0; y < area.y1; ++y) std::fill(target.Row(y) + area.x0, target.Row(y) + area.x1, job.color);
 }
 
-void BlendTileRun(uint32_t* dst, const uint32_t* src, int n) {
-    for (int i = 0; i < n; ++i) dst[i] = src[i] + Scale(dst[i], 255 - (src[i] >> 24));
-}
-
 void Run(Image& target, const TileJob& job, const IntRect& area) {
     const ShapeTile& tile = *job.tile;
     const int cx0 = area.x0 - job.x0, cx1 = area.x1 - job.x0;
@@ -924,21 +1263,21 @@ void Run(Image& target, const TileJob& job, const IntRect& area) {
             part(r.o1, r.x1, [&](uint32_t* d, int n, int k) { for (int i = 0; i < n; ++i) BlendAdd(d[i], right[k + i]); });
             continue;
         }
-        part(r.x0, r.o0, [&](uint32_t* d, int n, int k) { BlendTileRun(d, left + k, n); });
+        part(r.x0, r.o0, [&](uint32_t* d, int n, int k) { OverRun(d, left + k, n); });
         part(r.o0, r.o1, [&](uint32_t* d, int n, int k) {
             if (r.solid) {
                 const uint32_t c = r.color, keep = 255 - (c >> 24);
                 if (keep == 0)
                     std::fill(d, d + n, c);
                 else if (c != 0)
-                    for (int i = 0; i < n; ++i) d[i] = c + Scale(d[i], keep);
+                    OverRun(d, c, n);
             } else if (r.opaque) {
                 std::copy(middle + k, middle + k + n, d);
             } else {
-                BlendTileRun(d, middle + k, n);
+                OverRun(d, middle + k, n);
             }
         });
-        part(r.o1, r.x1, [&](uint32_t* d, int n, int k) { BlendTileRun(d, right + k, n); });
+        part(r.o1, r.x1, [&](uint32_t* d, int n, int k) { OverRun(d, right + k, n); });
     }
 }
 
@@ -1523,10 +1862,12 @@ void SoftwareCanvas::DrawShape(const Shape& shape, const Paint& paint) {
             arc.cy = shape.center.y;
             arc.r = shape.radius2.x;
             arc.half = shape.thickness * 0.5f;
-            arc.start = start * Mathf::Deg2Rad;
+            const float from = start * Mathf::Deg2Rad;
             arc.sweep = sweep * Mathf::Deg2Rad;
-            arc.e0 = {std::cos(arc.start) * arc.r, std::sin(arc.start) * arc.r};
-            arc.e1 = {std::cos(arc.start + arc.sweep) * arc.r, std::sin(arc.start + arc.sweep) * arc.r};
+            arc.u0 = {std::cos(from), std::sin(from)};
+            arc.u1 = {std::cos(from + arc.sweep), std::sin(from + arc.sweep)};
+            arc.e0 = arc.u0 * arc.r;
+            arc.e1 = arc.u1 * arc.r;
             sdf = arc;
             break;
         }

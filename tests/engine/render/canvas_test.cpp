@@ -134,6 +134,99 @@ TEST(Canvas, CoverageMatchesASupersampledReference) {
     }
 }
 
+// Fill and outline coverage against a supersampled reference, for the shapes whose rows are split
+// into edge pixels, solid fill and solid outline from their geometry: a run given the wrong part
+// is off by a whole channel.
+TEST(Canvas, OutlinedShapesMatchASupersampledReference) {
+    auto segDist = [](Vector2 p, Vector2 a, Vector2 b) {
+        Vector2 ab = b - a, ap = p - a;
+        float h = std::clamp(Vector2::Dot(ap, ab) / Vector2::Dot(ab, ab), 0.f, 1.f);
+        return (ap - ab * h).Magnitude();
+    };
+    auto pathDist = [&](const std::vector<Vector2>& p, bool closed, Vector2 q) {
+        float best = 1e30f;
+        for (size_t i = 0; i + 1 < p.size(); ++i) best = std::min(best, segDist(q, p[i], p[i + 1]));
+        if (closed) best = std::min(best, segDist(q, p.back(), p.front()));
+        return best;
+    };
+    auto inPolygon = [](const std::vector<Vector2>& p, Vector2 q) {
+        bool in = false;
+        for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
+            if ((p[i].y > q.y) != (p[j].y > q.y) && q.x < p[j].x + (q.y - p[j].y) * (p[i].x - p[j].x) / (p[i].y - p[j].y))
+                in = !in;
+        return in;
+    };
+    auto arcDist = [](float r, float half, float start, float sweep) {
+        return [=](Vector2 q) {
+            float a = std::atan2(q.y, q.x) * Mathf::Rad2Deg - start;
+            a -= std::floor(a / 360.f) * 360.f;
+            if (a <= sweep) return std::fabs(q.Magnitude() - r) - half;
+            Vector2 e0{r * std::cos(start * Mathf::Deg2Rad), r * std::sin(start * Mathf::Deg2Rad)};
+            Vector2 e1{r * std::cos((start + sweep) * Mathf::Deg2Rad), r * std::sin((start + sweep) * Mathf::Deg2Rad)};
+            return std::min((q - e0).Magnitude(), (q - e1).Magnitude()) - half;
+        };
+    };
+    std::vector<Vector2> star;
+    for (int i = 0; i < 10; ++i) {
+        float a = i * Mathf::PI / 5.f;
+        float r = (i & 1) ? 16.f : 38.f;
+        star.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    const std::vector<Vector2> zigzag{{-36, 20}, {-18, -22}, {0, 18}, {18, -22}, {36, 20}};
+    const std::vector<Vector2> loop{{-30, -25}, {30, -25}, {0, 28}};
+    struct Case {
+        const char* name;
+        Shape shape;
+        float outline;
+        std::function<float(Vector2)> distance;  // negative inside
+    };
+    const Case cases[] = {
+        {"ring", Shape::Ring({0, 0}, 26, 16), 5.f, [](Vector2 q) { return std::fabs(q.Magnitude() - 26.f) - 8.f; }},
+        {"long arc", Shape::Arc({0, 0}, 28, 14, 30, 200), 5.f, arcDist(28, 7, 30, 200)},
+        {"short arc", Shape::Arc({0, 0}, 28, 14, -20, -70), 5.f, arcDist(28, 7, -90, 70)},
+        {"star", Shape::Polygon(star), 6.f,
+         [&](Vector2 q) { return inPolygon(star, q) ? -pathDist(star, true, q) : pathDist(star, true, q); }},
+        {"polyline", Shape::Polyline(zigzag, 14), 5.f, [&](Vector2 q) { return pathDist(zigzag, false, q) - 7.f; }},
+        {"closed polyline", Shape::Polyline(loop, 12, true), 3.5f, [&](Vector2 q) { return pathDist(loop, true, q) - 6.f; }},
+        {"capsule", Shape::Capsule({-25, 0}, {25, 0}, 16), 6.f, [&](Vector2 q) { return segDist(q, {-25, 0}, {25, 0}) - 16.f; }},
+    };
+    // Twice the size, so each outline is wide enough to have pixels of its colour alone.
+    const Transform2D place = Transform2D::TRS({100, 100}, 27.f, {2, 2});
+    const Transform2D back = place.Inverse();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image img(200, 200);
+        SoftwareCanvas canvas(img);
+        {
+            ScopedTransform t(canvas, place);
+            canvas.DrawShape(c.shape, Paint::Outlined(Color::White(), Color::Black(), c.outline));
+        }
+        float worst = 0.f;
+        int off = 0, fillPixels = 0, outlinePixels = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                int shape = 0, fill = 0;
+                for (int sy = 0; sy < 4; ++sy)
+                    for (int sx = 0; sx < 4; ++sx) {
+                        float d = c.distance(back.Apply({x + (sx + 0.5f) / 4.f, y + (sy + 0.5f) / 4.f}));
+                        shape += d <= 0.f ? 1 : 0;
+                        fill += d <= -c.outline ? 1 : 0;
+                    }
+                Color px = img.GetPixel(x, y);
+                // White fill over a black outline: red (premultiplied) is the fill's share.
+                float error = std::max(std::fabs(px.a - shape / 16.f), std::fabs(px.r * px.a - fill / 16.f));
+                worst = std::max(worst, error);
+                off += error > 0.2f ? 1 : 0;
+                fillPixels += fill == 16 ? 1 : 0;
+                outlinePixels += shape == 16 && fill == 0 ? 1 : 0;
+            }
+        EXPECT_GT(fillPixels, 80);
+        EXPECT_GT(outlinePixels, 400);
+        EXPECT_LT(worst, 0.45f);
+        EXPECT_LE(off, 12);
+    }
+}
+
 TEST(Canvas, EdgesAreAntiAliasedAndOutlinesStayInside) {
     Image img(100, 100);
     SoftwareCanvas canvas(img);
