@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <utility>
 
@@ -28,12 +29,14 @@ protected:
     }
 
     // Sets the boot up for that level (save folder, content, the boot's scenes) without opening
-    // anything, so a test can read the content first.
-    void PrepareLevel(int level = 0) {
+    // anything, so a test can read the content first. contentRoot: a copy of the installed
+    // content to boot on instead.
+    void PrepareLevel(int level = 0, std::filesystem::path contentRoot = {}) {
         if (_prepared) return;
         _prepared = true;
         GameBootOptions options;
         options.dataDir = dataDir.string();
+        options.contentRoot = std::move(contentRoot);
         options.startLevel = level;
         options.loadFirstScene = false;
         RegisterGame(app, options);

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -20,8 +21,9 @@ protected:
         options.contentRoot = std::move(contentRoot);
         return RegisterGame(app, options);
     }
-    // Boots level 0 on a copy of the content whose level scene lacks the named object.
-    void ExpectBootFailureWithout(const std::string& object, const std::string& type) {
+    // Boots level 0 on a copy of the content whose level scene has that change; the boot must
+    // fail with the expected message and leave nothing of the level running.
+    void ExpectBootFailureWith(const std::function<bool(Engine::Json& objects)>& change, const std::string& expected) {
         const std::filesystem::path content = dataDir / "content";
         std::filesystem::copy(Engine::ContentService::DefaultContentRoot(), content,
                               std::filesystem::copy_options::recursive);
@@ -29,18 +31,11 @@ protected:
         std::ifstream in(scenePath);
         Engine::Json scene = Engine::ParseJson(std::string(std::istreambuf_iterator<char>(in), {}));
         in.close();
-        auto& objects = scene["objects"];
-        const size_t before = objects.size();
-        objects.erase(std::remove_if(objects.begin(), objects.end(),
-                                     [&](const Engine::Json& o) { return o.value("name", "") == object; }),
-                      objects.end());
-        ASSERT_EQ(objects.size(), before - 1);
+        ASSERT_TRUE(change(scene["objects"])) << "the shipped level scene no longer has what the case changes";
         std::ofstream(scenePath, std::ios::trunc) << scene.dump();
         Start(0, content);
         for (int i = 0; i < 120 && BootFailure(app).empty(); ++i) app.Step();
-        EXPECT_NE(BootFailure(app).find("No '" + type + "' in scene 'Gameplay' for scope 'GameplayState'"),
-                  std::string::npos)
-            << BootFailure(app);
+        EXPECT_NE(BootFailure(app).find(expected), std::string::npos) << BootFailure(app);
         app.RunFrames(30);
         EXPECT_EQ(app.Scenes().ActiveScene().ObjectCount(), 0u) << "nothing of the level runs without it";
     }
@@ -96,9 +91,44 @@ TEST_F(StartFlags, AnAuthoredLevelBootsWithoutAFailure) {
 // What the level's components cannot work without is resolved, never looked for or made up: a
 // level scene without one of them fails its scope's build, and the failure names what is missing
 // and the scope that missed it.
-TEST_F(StartFlags, ALevelSceneMissingARequiredComponentNamesItAndItsScope) {
-    ExpectBootFailureWithout("ObjectPool", "Game::Reusable::ObjectPool");
+struct MissingPiece {
+    const char* name;
+    const char* object;  // the scene object that goes
+    const char* field;   // or, if set, this authored field of the object's first component
+    const char* expected;
+};
+
+class StartFlagsMissing : public StartFlags, public ::testing::WithParamInterface<MissingPiece> {};
+
+TEST_P(StartFlagsMissing, ALevelSceneMissingWhatItsComponentsNeedNamesItAndItsScope) {
+    const MissingPiece& piece = GetParam();
+    ExpectBootFailureWith(
+        [&](Engine::Json& objects) {
+            auto found = std::find_if(objects.begin(), objects.end(),
+                                      [&](const Engine::Json& o) { return o.value("name", "") == piece.object; });
+            if (found == objects.end()) return false;
+            if (!piece.field) {
+                objects.erase(found);
+                return true;
+            }
+            Engine::Json& fields = (*found)["components"][0]["fields"];
+            const std::string path = piece.field;
+            const size_t dot = path.find('.');
+            Engine::Json& owner = dot == std::string::npos ? fields : fields[path.substr(0, dot)];
+            return owner.erase(dot == std::string::npos ? path : path.substr(dot + 1)) == 1;
+        },
+        piece.expected);
 }
-TEST_F(StartFlags, ALevelSceneMissingItsTouchInputNamesItAndItsScope) {
-    ExpectBootFailureWithout("TouchInput", "Gameplay::Controllers::InputController");
-}
+
+INSTANTIATE_TEST_SUITE_P(
+    Level, StartFlagsMissing,
+    ::testing::Values(
+        MissingPiece{"Pool", "ObjectPool", nullptr,
+                     "No 'Game::Reusable::ObjectPool' in scene 'Gameplay' for scope 'GameplayState'"},
+        MissingPiece{"TouchInput", "TouchInput", nullptr,
+                     "No 'Gameplay::Controllers::InputController' in scene 'Gameplay' for scope 'GameplayState'"},
+        MissingPiece{"PlayerTemplate", "GameplayState", "levelPlay.playerTemplate",
+                     "GameplayState: the authored reference 'playerTemplate' is missing"},
+        MissingPiece{"PlayerPlace", "GameplayState", "levelPlay.playerPlace",
+                     "GameplayState: the authored reference 'playerPlace' is missing"}),
+    [](const ::testing::TestParamInfo<MissingPiece>& info) { return std::string(info.param.name); });

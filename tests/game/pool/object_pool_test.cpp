@@ -1,14 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "Boot/GameBoot.h"
-#include "Quoril/DataSave/GameData.h"
 #include "Scripts/GamePlay/ObjectPool.h"
 #include "content/ContentService.h"
 #include "core/Application.h"
 #include "core/GameObject.h"
 #include "core/Log.h"
 #include "core/Scene.h"
-#include "di/LifetimeScope.h"
+#include "Scripts/GamePlay/SO/WaveData.h"
+#include "Scripts/GamePlay/SO/WaveDataHolder.h"
+#include "game/GameplayHarness.h"
+#include "serialization/Json.h"
 
 using Game::Reusable::ObjectPool;
 using Game::Reusable::ParticleObjectPoolItem;
@@ -20,18 +29,6 @@ namespace {
 ParticleObjectPoolItem Category(const std::string& asset, int amount, bool expand = true) {
     return {TemplateRef(asset), amount, expand};
 }
-
-// A level-like scope: it registers the save data and the scene's pool.
-class PoolScope : public Engine::LifetimeScope {
-public:
-    Quoril::DataSave::GameData data;
-
-protected:
-    void Configure(Engine::ContainerBuilder& builder) override {
-        builder.RegisterInstance(data);
-        builder.RegisterComponentInHierarchy<ObjectPool>();
-    }
-};
 
 class Pool : public ::testing::Test {
 protected:
@@ -60,41 +57,84 @@ protected:
 
 }  // namespace
 
-TEST_F(Pool, CategoriesMergeBeforeTheyFillWhateverTheComponentOrder) {
-    for (bool poolFirst : {true, false}) {
-        app.Scenes().RegisterBuiltInScene("Level", [poolFirst](Engine::Scene& scene) {
-            auto addPool = [&] {
-                GameObject* object = scene.CreateObject("Pool");
-                auto& pool = object->AddComponent<ObjectPool>();
-                pool.itemsToPool = {Category("items/Attack_0", 1)};
-                pool.enemyItems = {Category("enemies/Lvl1_Enemy_1", 2)};
-                pool.throwObjects = {Category("items/Dynamite_0", 1)};
-                pool.lobsterItems = {Category("items/Lobster_0", 1)};
-                pool.particles = {Category("items/Emty_0", 1)};
-            };
-            if (poolFirst) addPool();
-            scene.CreateObject("Scope")->AddComponent<PoolScope>();
-            if (!poolFirst) addPool();
+namespace {
+
+// The shipped level with the test's categories on its pool, the pool's object listed after the
+// level's scope (as shipped) or, in a copy of the scene file, before it.
+class PoolOrder : public GameplayHarness, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        GameplayHarness::SetUp();
+        std::filesystem::path content;
+        if (GetParam()) {
+            content = dataDir / "content";
+            std::filesystem::copy(Engine::ContentService::DefaultContentRoot(), content,
+                                  std::filesystem::copy_options::recursive);
+            const std::filesystem::path scenePath = content / "scenes" / "Gameplay.json";
+            std::ifstream in(scenePath);
+            Engine::Json scene = Engine::ParseJson(std::string(std::istreambuf_iterator<char>(in), {}));
+            in.close();
+            auto& objects = scene["objects"];
+            auto pool = std::find_if(objects.begin(), objects.end(),
+                                     [](const Engine::Json& o) { return o.value("name", "") == "ObjectPool"; });
+            ASSERT_NE(pool, objects.end());
+            Engine::Json moved = *pool;
+            objects.erase(pool);
+            objects.insert(objects.begin(), moved);
+            std::ofstream(scenePath, std::ios::trunc) << scene.dump();
+        }
+        PrepareLevel(0, content);
+        // Nothing of the level takes an instance before the test looks.
+        auto waves = std::make_shared<Gameplay::SO::WaveData>();
+        Gameplay::SO::WaveInfo quiet;
+        quiet.EnemyInfos = {{Gameplay::SO::EnemyWaveType::Lvl1_Enemy_1, 1, 1.0e5f}};
+        waves->waves = {quiet};
+        Gameplay::SO::LevelInfo level;
+        level.WaveData.Assign("PoolLevel", waves);
+        waveDataHolder.Waves.push_back(level);
+        ReplaceInRoot([this](Engine::ContainerBuilder& b) { b.RegisterInstance(waveDataHolder); });
+        ReplaceInLevel([](Engine::ContainerBuilder& b) {
+            auto& pool = *b.GetScene()->FindComponent<ObjectPool>(true);
+            for (auto* list : {&pool.particles, &pool.mizzardItems, &pool.effectorsItems, &pool.floatingTextsItems,
+                               &pool.ducksItems, &pool.frogItems, &pool.pigItems, &pool.octopusItems, &pool.snakeItems,
+                               &pool.swordFishItems, &pool.elephantItems})
+                list->clear();
+            pool.itemsToPool = {Category("items/Attack_0", 1)};
+            pool.enemyItems = {Category("enemies/Lvl1_Enemy_1", 2)};
+            pool.throwObjects = {Category("items/Dynamite_0", 1)};
+            pool.lobsterItems = {Category("items/Lobster_0", 1)};
+            pool.particles = {Category("items/Emty_0", 1)};
         });
-        app.Scenes().LoadScene("Level", Engine::SceneSource::BuiltIn);
-        app.RunFrames(2);
-        auto* pool = app.Scenes().ActiveScene().FindComponent<ObjectPool>();
-        ASSERT_NE(pool, nullptr);
-        std::vector<std::string> order;
-        for (auto& item : pool->itemsToPool) order.push_back(item.objectToPool.AssetId());
-        EXPECT_EQ(order, (std::vector<std::string>{"items/Attack_0", "items/Dynamite_0", "enemies/Lvl1_Enemy_1",
-                                                   "items/Emty_0", "items/Lobster_0"}))
-            << (poolFirst ? "pool first" : "scope first");
-        ASSERT_EQ(pool->CategoryCount(), 5);
-        EXPECT_EQ(pool->objectToIndex.at("items/Attack_0"), 0);
-        EXPECT_EQ(pool->GetAllPooledObjects(2).size(), 2u);
-        for (auto& category : pool->pooledObjectsList)
-            for (GameObject* instance : category) {
-                EXPECT_FALSE(instance->ActiveSelf());
-                EXPECT_EQ(instance->transform().Parent(), &pool->transform());
-            }
     }
+    Gameplay::SO::WaveDataHolder waveDataHolder;
+};
+
+}  // namespace
+
+TEST_P(PoolOrder, CategoriesMergeBeforeTheyFillWhateverTheComponentOrder) {
+    OpenLevel(0);
+    ASSERT_FALSE(HasFatalFailure());
+    app.Step();
+    auto* pool = scene->FindComponent<ObjectPool>();
+    ASSERT_NE(pool, nullptr);
+    std::vector<std::string> order;
+    for (auto& item : pool->itemsToPool) order.push_back(item.objectToPool.AssetId());
+    EXPECT_EQ(order, (std::vector<std::string>{"items/Attack_0", "items/Dynamite_0", "enemies/Lvl1_Enemy_1",
+                                               "items/Emty_0", "items/Lobster_0"}))
+        << (GetParam() ? "pool first" : "scope first");
+    ASSERT_EQ(pool->CategoryCount(), 5);
+    EXPECT_EQ(pool->objectToIndex.at("items/Attack_0"), 0);
+    EXPECT_EQ(pool->GetAllPooledObjects(2).size(), 2u);
+    for (auto& category : pool->pooledObjectsList)
+        for (GameObject* instance : category) {
+            EXPECT_FALSE(instance->ActiveSelf());
+            EXPECT_EQ(instance->transform().Parent(), &pool->transform());
+        }
 }
+INSTANTIATE_TEST_SUITE_P(SceneOrder, PoolOrder, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("PoolFirst") : std::string("ScopeFirst");
+                         });
 
 TEST_F(Pool, SearchStartsAfterTheLastSlotAndEndsWithIt) {
     ObjectPool& pool = MakePool({Category("items/Attack_0", 3)});
