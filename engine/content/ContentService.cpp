@@ -356,14 +356,14 @@ RecordDatabase& ContentService::Records() {
     return *_records;
 }
 
-std::shared_ptr<const Json> ContentService::TemplateDocument(const std::string& assetId) {
+std::shared_ptr<const PreparedTree> ContentService::Template(const std::string& assetId) {
     if (auto it = _templates.find(assetId); it != _templates.end()) return it->second;
-    std::string file = "templates/" + assetId + ".json";
+    std::string file = TemplateFile(assetId);
     if (assetId.empty() || !IsSafeContentPath(file))
         throw LoadError(file, "", "", "'" + assetId + "' is not a template asset id");
-    auto document = std::make_shared<const Json>(ParseJsonFile(ReadFile(file), file));
-    _templates.emplace(assetId, document);
-    return document;
+    auto tree = ObjectTreeLoader::Prepare(std::make_shared<const Json>(ParseJsonFile(ReadFile(file), file)), file);
+    _templates.emplace(assetId, tree);
+    return tree;
 }
 
 void ContentService::PrepareTemplates(const std::vector<std::string>& assetIds) {
@@ -380,7 +380,7 @@ void ContentService::PrepareTemplates(const std::vector<std::string>& assetIds) 
         if (assetId.empty()) continue;
         // A file that cannot be read or parsed stays unloaded: Instantiate meets it again and throws.
         try {
-            pending.push_back({assetId, ReadFile("templates/" + assetId + ".json"), nullptr});
+            pending.push_back({assetId, ReadFile(TemplateFile(assetId)), nullptr});
         } catch (const std::exception&) {
         }
     }
@@ -402,21 +402,27 @@ void ContentService::PrepareTemplates(const std::vector<std::string>& assetIds) 
     }
     parse();
     for (std::thread& helper : helpers) helper.join();
-    for (Pending& p : pending)
-        if (p.document) _templates.emplace(std::move(p.assetId), std::move(p.document));
+    for (Pending& p : pending) {
+        if (!p.document) continue;
+        try {
+            _templates.emplace(p.assetId, ObjectTreeLoader::Prepare(std::move(p.document), TemplateFile(p.assetId)));
+        } catch (const std::exception&) {
+            // Left unloaded: Instantiate prepares it again and throws the problem to its caller.
+        }
+    }
 }
 
 GameObject* ContentService::Instantiate(const std::string& assetId, GameObject* parent) {
     Scene& scene = parent ? *parent->GetScene() : _app.Scenes().ActiveScene();
-    std::shared_ptr<const Json> document = TemplateDocument(assetId);
+    std::shared_ptr<const PreparedTree> tree = Template(assetId);
     LazyRecords records([this]() -> RecordDatabase& { return Records(); });
-    return ObjectTreeLoader::Instantiate(*document, "templates/" + assetId + ".json", scene, parent, &records);
+    return ObjectTreeLoader::Instantiate(*tree, scene, parent, &records);
 }
 
 GameObject* ContentService::InstantiateInScene(const std::string& assetId, Scene& scene) {
-    std::shared_ptr<const Json> document = TemplateDocument(assetId);
+    std::shared_ptr<const PreparedTree> tree = Template(assetId);
     LazyRecords records([this]() -> RecordDatabase& { return Records(); });
-    return ObjectTreeLoader::Instantiate(*document, "templates/" + assetId + ".json", scene, nullptr, &records);
+    return ObjectTreeLoader::Instantiate(*tree, scene, nullptr, &records);
 }
 
 Task<GameObject*> ContentService::InstantiateAsync(const std::string& assetId, GameObject* parent) {
@@ -521,7 +527,7 @@ std::shared_ptr<ContentOperation> ContentService::Download(const std::string& ke
 bool ContentService::Busy() const { return _queue->Busy(); }
 
 void ContentService::ForgetLoadedContent(const ContentChange& change) {
-    std::erase_if(_templates, [&](const auto& entry) { return change.Touches("templates/" + entry.first + ".json"); });
+    std::erase_if(_templates, [&](const auto& entry) { return change.Touches(TemplateFile(entry.first)); });
     if (change.TouchesFolder("records/")) _records.reset();
     contentChanged.Invoke(change);
 }

@@ -22,6 +22,7 @@ namespace Engine {
 class DataFolder;
 class GameObject;
 class Scene;
+struct PreparedTree;
 
 // What a download, a cache clearing or a new configuration replaced.
 struct ContentChange {
@@ -120,7 +121,9 @@ public:
 private:
     using Job = std::function<std::function<void()>()>;
     void Enqueue(const std::shared_ptr<ContentOperation>& op, Job job);
-    std::shared_ptr<const Json> TemplateDocument(const std::string& assetId);
+    // Parsed and prepared once; dropped when its file changes.
+    std::shared_ptr<const PreparedTree> Template(const std::string& assetId);
+    static std::string TemplateFile(const std::string& assetId) { return "templates/" + assetId + ".json"; }
     void ForgetLoadedContent(const ContentChange& change);
 
     Application& _app;
@@ -133,7 +136,7 @@ private:
     std::vector<std::weak_ptr<ContentOperation>> _live;  // canceled at shutdown
     std::shared_ptr<const ContentCatalog> _sourceCatalog;  // fetched this run
     std::shared_ptr<const ContentCatalog> _knownCatalog;   // what Catalog() returns
-    std::unordered_map<std::string, std::shared_ptr<const Json>> _templates;
+    std::unordered_map<std::string, std::shared_ptr<const PreparedTree>> _templates;
     std::unique_ptr<RecordDatabase> _records;
 };
 

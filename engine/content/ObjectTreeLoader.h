@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include "serialization/Json.h"
@@ -8,6 +9,7 @@ namespace Engine {
 
 class GameObject;
 class Scene;
+struct PreparedTree;
 
 // Builds game objects from the JSON trees of object templates and scenes:
 //     {"name": "Enemy", "id": "root", "active": true, "layer": 8, "tag": "",
@@ -23,6 +25,12 @@ class ObjectTreeLoader {
 public:
     // One template document; the root goes under parent (local placement) or to scene's roots.
     static GameObject* Instantiate(const Json& root, const std::string& file, Scene& scene, GameObject* parent,
+                                   const RecordResolver* records);
+    // The same in two steps, for a template made many times: what every instance shares is read
+    // once (and its tree's errors thrown there); each instance then reads only its components'
+    // fields. The prepared tree keeps root alive.
+    static std::shared_ptr<const PreparedTree> Prepare(std::shared_ptr<const Json> root, const std::string& file);
+    static GameObject* Instantiate(const PreparedTree& tree, Scene& scene, GameObject* parent,
                                    const RecordResolver* records);
     // A scene document: {"objects": [node, ...]}.
     static void BuildScene(const Json& document, const std::string& file, Scene& scene,

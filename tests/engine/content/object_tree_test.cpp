@@ -173,6 +173,11 @@ TEST_F(ObjectTree, LoadErrorsNameTheFileTheObjectAndTheFieldAndLeaveNothingBehin
          "object 'R/A/B', component 'TestSpinner'", "speed", "expected a number"},
         {R"({"name":"R","components":[{"type":"TestSpinner"},{"type":"Nope"}]})", "object 'R'", "components[1].type",
          "unknown component type 'Nope'"},
+        // The first misfit in reading order is the one named, whichever kind it is.
+        {R"({"name":"R","components":[{"type":"TestSpinner","fields":{"speed":"fast"}},{"type":"Nope"}]})",
+         "object 'R', component 'TestSpinner'", "speed", "expected a number"},
+        {R"({"name":"R","components":[{"type":"TestSpinner"}],"children":[{"name":"C","components":{}}]})",
+         "object 'R/C'", "components", "expected a list"},
         {R"({"name":"R","components":[{"type":"TestLinker","fields":{"target":"R/Missing"}}]})",
          "object 'R', component 'TestLinker'", "target", "no object 'R/Missing'"},
         {R"({"name":"R","components":[{"type":"TestLinker","fields":{"spinner":"R"}}]})",
@@ -191,18 +196,22 @@ TEST_F(ObjectTree, LoadErrorsNameTheFileTheObjectAndTheFieldAndLeaveNothingBehin
         WriteTemplate("Bad", c.json);
         content.Configure({dir / "content", "", dir / "player"});
         size_t objects = app.Scenes().ActiveScene().ObjectCount();
-        try {
-            content.Instantiate("Bad");
-            ADD_FAILURE() << "no error for " << c.json;
-        } catch (const LoadError& e) {
-            EXPECT_EQ(e.File(), "templates/Bad.json");
-            EXPECT_EQ(e.Subject(), c.subject) << e.what();
-            EXPECT_EQ(e.Field(), c.field) << e.what();
-            EXPECT_NE(e.Problem().find(c.problem), std::string::npos) << e.what();
-            EXPECT_NE(std::string(e.what()).find(std::string("field '") + c.field + "'"), std::string::npos) << e.what();
+        // The second try finds the template already loaded and must fail the same way.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                content.Instantiate("Bad");
+                ADD_FAILURE() << "no error for " << c.json;
+            } catch (const LoadError& e) {
+                EXPECT_EQ(e.File(), "templates/Bad.json");
+                EXPECT_EQ(e.Subject(), c.subject) << e.what();
+                EXPECT_EQ(e.Field(), c.field) << e.what();
+                EXPECT_NE(e.Problem().find(c.problem), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find(std::string("field '") + c.field + "'"), std::string::npos)
+                    << e.what();
+            }
+            EXPECT_EQ(app.Scenes().ActiveScene().ObjectCount(), objects) << c.json;
+            EXPECT_EQ(g_awakes, 0) << c.json;
         }
-        EXPECT_EQ(app.Scenes().ActiveScene().ObjectCount(), objects) << c.json;
-        EXPECT_EQ(g_awakes, 0) << c.json;
     }
 }
 
