@@ -1421,6 +1421,9 @@ struct SoftwareCanvas::Batch {
     std::vector<Command> commands;
     std::vector<Vector2> points;
     std::vector<TileFill> tiles;
+    // The commands touching each band, in order: a band reads only what it draws, most of a
+    // frame's commands being small shapes within one or two bands.
+    std::vector<std::vector<uint32_t>> bands;
 };
 
 // Tiles of the small shapes drawn lately, by everything that decides their pixels: the shape, its
@@ -1606,7 +1609,10 @@ void SoftwareCanvas::BeginBatch() {
         _batch->commands.swap(_spare->commands);
         _batch->points.swap(_spare->points);
         _batch->tiles.swap(_spare->tiles);
+        _batch->bands.swap(_spare->bands);
     }
+    const size_t bands = static_cast<size_t>((Height() + kBandRows - 1) / kBandRows);
+    if (_batch->bands.size() < bands) _batch->bands.resize(bands);
     _pinned = _text ? _text : _ownText.get();
     if (_pinned) _pinned->Pin();
 }
@@ -1624,16 +1630,17 @@ void SoftwareCanvas::Flush() {
     if (!tiles.empty())
         RasterWorkers::Shared().Run(static_cast<int>(tiles.size()),
                                     [&](int i) { FillTile(*tiles[i].tile, tiles[i].job, points); });
-    RasterWorkers::Shared().Run(bands, [&](int b) {
+    const auto& lists = batch->bands;
+    RasterWorkers::Shared().Run(std::min(bands, static_cast<int>(lists.size())), [&](int b) {
         IntRect band{0, b * kBandRows, width, std::min(height, (b + 1) * kBandRows)};
-        for (const Command& c : commands)
-            if (c.area.y0 < band.y1 && c.area.y1 > band.y0) Execute(target, c, band, points);
+        for (uint32_t i : lists[b]) Execute(target, commands[i], band, points);
     });
     if (_pinned) _pinned->Unpin();
     _pinned = nullptr;
     batch->commands.clear();
     batch->points.clear();
     batch->tiles.clear();
+    for (auto& list : batch->bands) list.clear();
     _shapes->EndBatch();
     _spare = std::move(batch);
 }
@@ -1642,9 +1649,13 @@ template <class J>
 void SoftwareCanvas::Submit(const IntRect& area, const J& job) {
     if (area.Empty()) return;
     Command c{area, job};
-    if (_batch)
+    if (_batch) {
+        const uint32_t index = static_cast<uint32_t>(_batch->commands.size());
         _batch->commands.push_back(std::move(c));
-    else
+        auto& lists = _batch->bands;
+        const int last = std::min(static_cast<int>(lists.size()) - 1, (area.y1 - 1) / kBandRows);
+        for (int b = std::max(0, area.y0 / kBandRows); b <= last; ++b) lists[b].push_back(index);
+    } else
         Execute(*_target, c, FullRect(), {});
 }
 
@@ -1909,11 +1920,28 @@ void SoftwareCanvas::DrawShape(const Shape& shape, const Paint& paint) {
     const IntRect tb = pixelBox(within);
     ShapeCache& cache = *_shapes;
     ShapeCache::Key key;
+    // Only the fields the kind is drawn from: a shorter key is quicker to hash and to compare.
     key.Add(static_cast<uint32_t>(shape.kind));
-    for (float v : {shape.rect.x, shape.rect.y, shape.rect.w, shape.rect.h, shape.radii[0], shape.radii[1], shape.radii[2],
-                    shape.radii[3], shape.center.x, shape.center.y, shape.radius2.x, shape.radius2.y, shape.a.x, shape.a.y,
-                    shape.b.x, shape.b.y, shape.thickness, shape.startDegrees, shape.sweepDegrees})
-        key.Add(v);
+    auto addAll = [&key](std::initializer_list<float> values) {
+        for (float v : values) key.Add(v);
+    };
+    switch (shape.kind) {
+        case ShapeKind::Rect: addAll({shape.rect.x, shape.rect.y, shape.rect.w, shape.rect.h}); break;
+        case ShapeKind::RoundedRect:
+            addAll({shape.rect.x, shape.rect.y, shape.rect.w, shape.rect.h, shape.radii[0], shape.radii[1], shape.radii[2],
+                    shape.radii[3]});
+            break;
+        case ShapeKind::Circle:
+        case ShapeKind::Ellipse: addAll({shape.center.x, shape.center.y, shape.radius2.x, shape.radius2.y}); break;
+        case ShapeKind::Ring:
+        case ShapeKind::Arc:
+            addAll({shape.center.x, shape.center.y, shape.radius2.x, shape.thickness, shape.startDegrees, shape.sweepDegrees});
+            break;
+        case ShapeKind::Capsule:
+        case ShapeKind::Line: addAll({shape.a.x, shape.a.y, shape.b.x, shape.b.y, shape.radius2.x, shape.thickness}); break;
+        case ShapeKind::Polygon:
+        case ShapeKind::Polyline: addAll({shape.thickness}); break;
+    }
     key.Add(static_cast<uint32_t>(shape.closed));
     key.Add(static_cast<uint32_t>(pointed ? shape.pointCount : 0));
     if (pointed)
