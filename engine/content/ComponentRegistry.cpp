@@ -11,6 +11,7 @@ struct Tables {
     std::unordered_map<std::string, ComponentRegistry::Entry> byName;
     std::unordered_map<std::type_index, std::string> nameOfType;
 };
+// A type registry: what the programs register at start, the same for every run.
 Tables& RawTables() {
     static Tables tables;
     return tables;

@@ -83,6 +83,7 @@ std::string FilesToFetch(const ContentCatalog& catalog, const std::string& key, 
 }
 
 std::string TempNameFor(const fs::path& final) {
+    // Only keeps temporary names apart, across threads and runs alike.
     static std::atomic<unsigned> counter{0};
     fs::path temp = final;
     temp += ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));

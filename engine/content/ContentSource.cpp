@@ -49,6 +49,7 @@ std::string PercentEncodePath(const std::string& path) {
     return out;
 }
 
+// curl's own rule: its global set-up runs once per process, before any transfer.
 void GlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });

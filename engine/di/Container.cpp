@@ -13,6 +13,7 @@
 namespace Engine {
 
 namespace detail {
+// Ids only tell types apart, so one count serves the whole process.
 TypeId NewTypeId() {
     static std::atomic<TypeId> next{0};
     return next.fetch_add(1, std::memory_order_relaxed);

@@ -14,7 +14,8 @@ struct Tables {
     std::unordered_map<std::string, RecordRegistry::Kind> byName;
     std::unordered_map<std::type_index, std::string> nameOfType;
 };
-// Built on first use: registrations run during static initialisation in any order.
+// Built on first use: registrations run during static initialisation in any order. A type
+// registry, the same for every run.
 Tables& GetTables() {
     static Tables tables;
     return tables;

@@ -14,6 +14,7 @@
 
 namespace Engine::UI {
 
+// A type registry: the element types the programs know, the same for every run.
 ElementFactory& ElementFactory::Instance() {
     static ElementFactory factory;
     return factory;

@@ -77,6 +77,7 @@ SaveFileWriter::~SaveFileWriter() {
 SaveFileWriter& SaveFileWriter::Instance() { return Engine::Application::Current().GetService<SaveFileWriter>(); }
 
 void SaveFileWriter::WriteNow(const std::filesystem::path& path, const std::string& text) {
+    // Only keeps temporary names apart, across threads and runs alike.
     static std::atomic<unsigned> counter{0};
     std::filesystem::path temp = path;
     temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
