@@ -8,6 +8,7 @@
 namespace Engine {
 
 namespace {
+// Stamps are only compared for "changed since", so one rising count serves every run.
 uint64_t g_latestStamp = 0;
 uint64_t NextStamp() { return ++g_latestStamp; }
 Vector2 Rotate(Vector2 v, float degrees) {

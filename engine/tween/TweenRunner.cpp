@@ -13,6 +13,8 @@ namespace {
 // Float clocks accumulate rounding; a tween that is this close to its end has ended.
 constexpr float kTimeEpsilon = 1e-5f;
 
+// The current application's runner, set and cleared by it; a handle kept from an earlier run carries
+// that run's serial and so never finds this one.
 TweenRunner* g_live = nullptr;
 uint32_t g_liveSerial = 0;
 uint32_t g_nextSerial = 0;
