@@ -631,12 +631,18 @@ void CapsuleRuns(Vector2 a, Vector2 b, float rad, Vector2 B, const RowLine& L, i
 // each row needs is kept, packed: its edges, and its middle unless that is one colour, so blending
 // a tile reads little more memory than the shape's outline.
 struct ShapeTile {
+    // Sixteen bytes: a frame blends hundreds of tiles, and reading their rows is much of the cost.
+    // A tile is a small shape's box, so its places and offsets fit in 16 bits.
     struct Row {
-        int x0, o0, o1, x1;  // the row has pixels in [x0, x1); [o0, o1) is its middle
-        int offset;          // of the row's kept pixels: [x0, o0), the middle unless solid, [o1, x1)
-        uint32_t color;      // a solid middle's colour
-        bool solid;          // the middle is one colour
-        bool opaque;         // a kept middle is opaque throughout (copied, not blended)
+        int16_t x0, o0, o1, x1;  // the row has pixels in [x0, x1); [o0, o1) is its middle
+        uint16_t offset;         // of the row's kept pixels: [x0, o0), the middle unless solid, [o1, x1)
+        bool solid;              // the middle is one colour
+        bool opaque;             // a kept middle is opaque throughout (copied, not blended)
+        uint32_t color;          // a solid middle's colour
+        static Row Make(int x0, int o0, int o1, int x1, size_t offset, uint32_t color, bool solid, bool opaque) {
+            return {static_cast<int16_t>(x0), static_cast<int16_t>(o0), static_cast<int16_t>(o1), static_cast<int16_t>(x1),
+                    static_cast<uint16_t>(offset), solid, opaque, color};
+        }
     };
     std::vector<uint32_t> pixels;  // at least the whole box, for drawing into
     std::vector<Row> rows;
@@ -669,7 +675,7 @@ struct ShapeTile {
             while (o1 < x1 && (p[o1] >> 24) == 255) ++o1;
             bool solid = o1 > o0;
             for (int x = o0; x < o1 && solid; ++x) solid = p[x] == p[o0];
-            rows[y] = {x0, o0, o1, x1, static_cast<int>(out), solid ? p[o0] : 0u, solid, true};
+            rows[y] = Row::Make(x0, o0, o1, x1, out, solid ? p[o0] : 0u, solid, true);
             keep(p + x0, o0 - x0);
             if (!solid) keep(p + o0, o1 - o0);
             keep(p + o1, x1 - o1);
@@ -949,7 +955,7 @@ struct Rasteriser {
         Runs drawn, fill, outline, within;
         Piece pieces[5 * Runs::kMax + 2];  // each drawn run and each mark, and an edge before each mark
         for (int y = R.area.y0; y < R.area.y1; ++y) {
-            if (tile) tile->rows[y] = {0, 0, 0, 0, static_cast<int>(out), 0u, false, false};
+            if (tile) tile->rows[y] = ShapeTile::Row::Make(0, 0, 0, 0, out, 0u, false, false);
             const Vector2 base = R.inverse.Apply({0.5f, y + 0.5f});
             RowRegion<Convex>(shape, base, line, grow, true, x0, x1, drawn);
             if (drawn.n == 0) continue;
@@ -1112,11 +1118,45 @@ struct TileJob {
     bool additive;
 };
 
-using Job = std::variant<ShapeJob, CoverageJob, ImageJob, FillJob, TileJob>;
+// Shapes, text and images wait in lists of their own and a command names its job's place, so the
+// commands each band walks stay small (most of a frame's are tiles).
+template <class J>
+struct Stored {
+    uint32_t index;
+};
+using Job = std::variant<Stored<ShapeJob>, Stored<CoverageJob>, Stored<ImageJob>, FillJob, TileJob>;
 
 struct Command {
     IntRect area;
     Job job;
+};
+
+struct StoredJobs {
+    std::vector<ShapeJob> shapes;
+    std::vector<CoverageJob> texts;
+    std::vector<ImageJob> images;
+    void Swap(StoredJobs& o) {
+        shapes.swap(o.shapes);
+        texts.swap(o.texts);
+        images.swap(o.images);
+    }
+    void Clear() {
+        shapes.clear();
+        texts.clear();
+        images.clear();
+    }
+    Job Keep(const ShapeJob& j) { return Put(shapes, j); }
+    Job Keep(const CoverageJob& j) { return Put(texts, j); }
+    Job Keep(const ImageJob& j) { return Put(images, j); }
+    Job Keep(const FillJob& j) { return j; }
+    Job Keep(const TileJob& j) { return j; }
+
+private:
+    template <class J>
+    static Job Put(std::vector<J>& list, const J& j) {
+        list.push_back(j);
+        return Stored<J>{static_cast<uint32_t>(list.size() - 1)};
+    }
 };
 
 IntRect Intersect(const IntRect& a, const IntRect& b) {
@@ -1244,9 +1284,14 @@ void Run(Image& target, const TileJob& job, const IntRect& area) {
     const ShapeTile& tile = *job.tile;
     const int cx0 = area.x0 - job.x0, cx1 = area.x1 - job.x0;
     for (int y = area.y0; y < area.y1; ++y) {
-        const ShapeTile::Row& r = tile.rows[y - job.y0];
+        const ShapeTile::Row& row = tile.rows[y - job.y0];
+        const struct {
+            int x0, o0, o1, x1;
+            bool solid, opaque;
+            uint32_t color;
+        } r{row.x0, row.o0, row.o1, row.x1, row.solid, row.opaque, row.color};
         if (std::max(r.x0, cx0) >= std::min(r.x1, cx1)) continue;
-        const uint32_t* left = tile.pixels.data() + r.offset;
+        const uint32_t* left = tile.pixels.data() + row.offset;
         const uint32_t* middle = left + (r.o0 - r.x0);
         const uint32_t* right = middle + (r.solid ? 0 : r.o1 - r.o0);
         uint32_t* dst = target.Row(y) + job.x0;
@@ -1281,13 +1326,20 @@ void Run(Image& target, const TileJob& job, const IntRect& area) {
     }
 }
 
-void Execute(Image& target, const Command& c, const IntRect& band, const std::vector<Vector2>& points) {
+void Run(Image&, const ShapeJob& job, const IntRect& area, const std::vector<Vector2>& points) { RunShape(job, area, points); }
+template <class J>
+void Run(Image& target, const J& job, const IntRect& area, const std::vector<Vector2>&) {
+    Run(target, job, area);
+}
+
+void Execute(Image& target, const Command& c, const IntRect& band, const std::vector<Vector2>& points,
+             const StoredJobs& jobs) {
     IntRect area = Intersect(c.area, band);
     if (area.Empty()) return;
     switch (c.job.index()) {
-        case 0: RunShape(std::get<ShapeJob>(c.job), area, points); break;
-        case 1: Run(target, std::get<CoverageJob>(c.job), area); break;
-        case 2: Run(target, std::get<ImageJob>(c.job), area); break;
+        case 0: RunShape(jobs.shapes[std::get<0>(c.job).index], area, points); break;
+        case 1: Run(target, jobs.texts[std::get<1>(c.job).index], area); break;
+        case 2: Run(target, jobs.images[std::get<2>(c.job).index], area); break;
         case 3: Run(target, std::get<FillJob>(c.job), area); break;
         case 4: Run(target, std::get<TileJob>(c.job), area); break;
     }
@@ -1424,6 +1476,7 @@ struct SoftwareCanvas::Batch {
     // The commands touching each band, in order: a band reads only what it draws, most of a
     // frame's commands being small shapes within one or two bands.
     std::vector<std::vector<uint32_t>> bands;
+    StoredJobs jobs;
 };
 
 // Tiles of the small shapes drawn lately, by everything that decides their pixels: the shape, its
@@ -1610,6 +1663,7 @@ void SoftwareCanvas::BeginBatch() {
         _batch->points.swap(_spare->points);
         _batch->tiles.swap(_spare->tiles);
         _batch->bands.swap(_spare->bands);
+        _batch->jobs.Swap(_spare->jobs);
     }
     const size_t bands = static_cast<size_t>((Height() + kBandRows - 1) / kBandRows);
     if (_batch->bands.size() < bands) _batch->bands.resize(bands);
@@ -1633,7 +1687,7 @@ void SoftwareCanvas::Flush() {
     const auto& lists = batch->bands;
     RasterWorkers::Shared().Run(std::min(bands, static_cast<int>(lists.size())), [&](int b) {
         IntRect band{0, b * kBandRows, width, std::min(height, (b + 1) * kBandRows)};
-        for (uint32_t i : lists[b]) Execute(target, commands[i], band, points);
+        for (uint32_t i : lists[b]) Execute(target, commands[i], band, points, batch->jobs);
     });
     if (_pinned) _pinned->Unpin();
     _pinned = nullptr;
@@ -1641,6 +1695,7 @@ void SoftwareCanvas::Flush() {
     batch->points.clear();
     batch->tiles.clear();
     for (auto& list : batch->bands) list.clear();
+    batch->jobs.Clear();
     _shapes->EndBatch();
     _spare = std::move(batch);
 }
@@ -1648,15 +1703,16 @@ void SoftwareCanvas::Flush() {
 template <class J>
 void SoftwareCanvas::Submit(const IntRect& area, const J& job) {
     if (area.Empty()) return;
-    Command c{area, job};
-    if (_batch) {
-        const uint32_t index = static_cast<uint32_t>(_batch->commands.size());
-        _batch->commands.push_back(std::move(c));
-        auto& lists = _batch->bands;
-        const int last = std::min(static_cast<int>(lists.size()) - 1, (area.y1 - 1) / kBandRows);
-        for (int b = std::max(0, area.y0 / kBandRows); b <= last; ++b) lists[b].push_back(index);
-    } else
-        Execute(*_target, c, FullRect(), {});
+    if (!_batch) {
+        const IntRect clipped = Intersect(area, FullRect());
+        if (!clipped.Empty()) Run(*_target, job, clipped, {});
+        return;
+    }
+    const uint32_t index = static_cast<uint32_t>(_batch->commands.size());
+    _batch->commands.push_back({area, _batch->jobs.Keep(job)});
+    auto& lists = _batch->bands;
+    const int last = std::min(static_cast<int>(lists.size()) - 1, (area.y1 - 1) / kBandRows);
+    for (int b = std::max(0, area.y0 / kBandRows); b <= last; ++b) lists[b].push_back(index);
 }
 
 void SoftwareCanvas::ResetState() {
