@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -55,10 +56,18 @@ struct LevelRun {
     std::string summary;
     double simulated = 0.0;
     double wall = 0.0;
+    double cpu = 0.0;  // every thread of the process
     double levelStart = 0.0;
     double levelWall = 0.0;
     std::vector<double> frameSeconds;  // the level's frames only
 };
+
+// On a loaded machine the wall clock also counts time spent waiting for a core; the CPU time does not.
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // One whole level, booted straight into "Gameplay" as `clawdrop --headless --level N` does, and
 // stepped until it is won or lost (or the longest level's time has passed).
@@ -74,6 +83,7 @@ LevelRun PlayLevel(int level) {
     LevelRun run;
     run.frameSeconds.reserve(60 * 300);
     const auto begin = std::chrono::steady_clock::now();
+    const double cpuBegin = ProcessCpuSeconds();
     double doneAt = -1.0;
     Engine::Scene* driverScene = nullptr;
     Gameplay::Controllers::WaveController* driver = nullptr;
@@ -105,6 +115,7 @@ LevelRun PlayLevel(int level) {
         if (doneAt >= 0 && app.Time().time >= doneAt + 1.0) break;
     }
     run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    run.cpu = ProcessCpuSeconds() - cpuBegin;
     run.simulated = app.Time().time;
     run.summary = LevelRunSummary(app);
     Quoril::DataSave::SaveFileWriter::Instance().WaitIdle();
@@ -118,17 +129,19 @@ void BM_WholeLevelHeadless(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     LevelRun last;
     std::vector<double> frames;
-    double simulated = 0.0, wall = 0.0, levelSimulated = 0.0, levelWall = 0.0;
+    double simulated = 0.0, wall = 0.0, cpu = 0.0, levelSimulated = 0.0, levelWall = 0.0;
     for (auto _ : state) {
         last = PlayLevel(level);
         simulated += last.simulated;
         wall += last.wall;
+        cpu += last.cpu;
         levelSimulated += last.simulated - last.levelStart;
         levelWall += last.levelWall;
         frames.insert(frames.end(), last.frameSeconds.begin(), last.frameSeconds.end());
     }
     // Boot included, and the level's frames alone (the frame cost figures are the level's).
     state.counters["sim_s_per_wall_s"] = wall > 0 ? simulated / wall : 0.0;
+    state.counters["sim_s_per_cpu_s"] = cpu > 0 ? simulated / cpu : 0.0;
     state.counters["level_sim_s_per_wall_s"] = levelWall > 0 ? levelSimulated / levelWall : 0.0;
     state.counters["p99_frame_us"] = Percentile(frames, 0.99) * 1e6;
     state.counters["p50_frame_us"] = Percentile(frames, 0.50) * 1e6;

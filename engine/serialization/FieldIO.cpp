@@ -1,6 +1,7 @@
 #include "serialization/FieldIO.h"
 
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "serialization/Json.h"
@@ -36,10 +37,17 @@ void RequireObject(const Json& json, ReadState& state) {
 }
 
 const Json* FindMember(const Json& object, const char* key, std::string_view& documentKey) {
-    auto it = object.find(key);
-    if (it == object.end()) return nullptr;
-    documentKey = it.key();
-    return &*it;
+    if (!object.is_object()) return nullptr;
+    // A plain walk over the members in document order: the library's look-up by a C string
+    // builds a std::string for each field a type declares, most of which the document lacks.
+    const std::string_view wanted(key);
+    for (const auto& [name, value] : object.get_ref<const Json::object_t&>()) {
+        if (name.size() == wanted.size() && std::memcmp(name.data(), wanted.data(), wanted.size()) == 0) {
+            documentKey = name;
+            return &value;
+        }
+    }
+    return nullptr;
 }
 
 size_t ListSize(const Json& json, ReadState& state) {
