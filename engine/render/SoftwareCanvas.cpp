@@ -1595,11 +1595,16 @@ struct SoftwareCanvas::ShapeCache {
         Link(slot);
         return &sl.tile;
     }
-    // Whether the key was drawn lately without a tile (remembered by its hash, one per place).
+    // Whether the key was drawn lately without a tile (remembered by its hash, four to a place, the
+    // newest first). With one to a place, two shapes meeting there pushed each other out every
+    // frame and neither ever got a tile.
+    static constexpr size_t kSeenWays = 4;
     bool SeenBefore(const Key& key) {
-        uint64_t& entry = seen[static_cast<size_t>(key.hash >> 17) & (kTableSize - 1)];
-        if (entry == key.hash) return true;
-        entry = key.hash;
+        uint64_t* ways = seen.data() + (static_cast<size_t>(key.hash >> 17) & (kTableSize - 1) & ~(kSeenWays - 1));
+        for (size_t i = 0; i < kSeenWays; ++i)
+            if (ways[i] == key.hash) return true;
+        std::copy_backward(ways, ways + kSeenWays - 1, ways + kSeenWays);
+        ways[0] = key.hash;
         return false;
     }
     void EndBatch() { ++epoch; }
@@ -1879,77 +1884,80 @@ void SoftwareCanvas::DrawShape(const Shape& shape, const Paint& paint) {
     R.gInv = g1 > g0 ? 1.f / (g1 - g0) : 0.f;
     R.additive = paint.blend == BlendMode::Additive;
 
-    ShapeSdf sdf;
-    switch (shape.kind) {
-        case ShapeKind::Rect: {
-            const RectF& r = shape.rect;
-            sdf = RectSdf{r.x + r.w * 0.5f, r.y + r.h * 0.5f, r.w * 0.5f, r.h * 0.5f};
-            break;
-        }
-        case ShapeKind::RoundedRect: {
-            const RectF& r = shape.rect;
-            RoundedRectSdf rr{r.x + r.w * 0.5f, r.y + r.h * 0.5f, r.w * 0.5f, r.h * 0.5f, {}};
-            float limit = std::min(rr.hw, rr.hh);
-            for (int i = 0; i < 4; ++i) rr.r[i] = std::clamp(shape.radii[i], 0.f, limit);
-            sdf = rr;
-            break;
-        }
-        case ShapeKind::Circle:
-            sdf = CircleSdf{shape.center.x, shape.center.y, shape.radius2.x};
-            break;
-        case ShapeKind::Ellipse: {
-            float rx = std::max(shape.radius2.x, 1e-4f), ry = std::max(shape.radius2.y, 1e-4f);
-            if (std::fabs(rx - ry) < 1e-6f * rx)
-                sdf = CircleSdf{shape.center.x, shape.center.y, rx};
-            else
-                sdf = EllipseSdf::Make(shape.center.x, shape.center.y, rx, ry);
-            break;
-        }
-        case ShapeKind::Capsule:
-            sdf = CapsuleSdf{shape.a, shape.b, shape.radius2.x};
-            break;
-        case ShapeKind::Line:
-            sdf = CapsuleSdf{shape.a, shape.b, shape.thickness * 0.5f};
-            break;
-        case ShapeKind::Ring:
-            sdf = RingSdf{shape.center.x, shape.center.y, shape.radius2.x, shape.thickness * 0.5f};
-            break;
-        case ShapeKind::Arc: {
-            float sweep = shape.sweepDegrees, start = shape.startDegrees;
-            if (std::fabs(sweep) >= 360.f) {
-                sdf = RingSdf{shape.center.x, shape.center.y, shape.radius2.x, shape.thickness * 0.5f};
+    // What draws the shape, made only when it is drawn rather than blended from a kept tile.
+    auto makeJob = [&]() {
+        ShapeSdf sdf;
+        switch (shape.kind) {
+            case ShapeKind::Rect: {
+                const RectF& r = shape.rect;
+                sdf = RectSdf{r.x + r.w * 0.5f, r.y + r.h * 0.5f, r.w * 0.5f, r.h * 0.5f};
                 break;
             }
-            if (sweep < 0.f) {
-                start += sweep;
-                sweep = -sweep;
+            case ShapeKind::RoundedRect: {
+                const RectF& r = shape.rect;
+                RoundedRectSdf rr{r.x + r.w * 0.5f, r.y + r.h * 0.5f, r.w * 0.5f, r.h * 0.5f, {}};
+                float limit = std::min(rr.hw, rr.hh);
+                for (int i = 0; i < 4; ++i) rr.r[i] = std::clamp(shape.radii[i], 0.f, limit);
+                sdf = rr;
+                break;
             }
-            ArcSdf arc;
-            arc.cx = shape.center.x;
-            arc.cy = shape.center.y;
-            arc.r = shape.radius2.x;
-            arc.half = shape.thickness * 0.5f;
-            const float from = start * Mathf::Deg2Rad;
-            arc.sweep = sweep * Mathf::Deg2Rad;
-            arc.u0 = {std::cos(from), std::sin(from)};
-            arc.u1 = {std::cos(from + arc.sweep), std::sin(from + arc.sweep)};
-            arc.e0 = arc.u0 * arc.r;
-            arc.e1 = arc.u1 * arc.r;
-            sdf = arc;
-            break;
+            case ShapeKind::Circle:
+                sdf = CircleSdf{shape.center.x, shape.center.y, shape.radius2.x};
+                break;
+            case ShapeKind::Ellipse: {
+                float rx = std::max(shape.radius2.x, 1e-4f), ry = std::max(shape.radius2.y, 1e-4f);
+                if (std::fabs(rx - ry) < 1e-6f * rx)
+                    sdf = CircleSdf{shape.center.x, shape.center.y, rx};
+                else
+                    sdf = EllipseSdf::Make(shape.center.x, shape.center.y, rx, ry);
+                break;
+            }
+            case ShapeKind::Capsule:
+                sdf = CapsuleSdf{shape.a, shape.b, shape.radius2.x};
+                break;
+            case ShapeKind::Line:
+                sdf = CapsuleSdf{shape.a, shape.b, shape.thickness * 0.5f};
+                break;
+            case ShapeKind::Ring:
+                sdf = RingSdf{shape.center.x, shape.center.y, shape.radius2.x, shape.thickness * 0.5f};
+                break;
+            case ShapeKind::Arc: {
+                float sweep = shape.sweepDegrees, start = shape.startDegrees;
+                if (std::fabs(sweep) >= 360.f) {
+                    sdf = RingSdf{shape.center.x, shape.center.y, shape.radius2.x, shape.thickness * 0.5f};
+                    break;
+                }
+                if (sweep < 0.f) {
+                    start += sweep;
+                    sweep = -sweep;
+                }
+                ArcSdf arc;
+                arc.cx = shape.center.x;
+                arc.cy = shape.center.y;
+                arc.r = shape.radius2.x;
+                arc.half = shape.thickness * 0.5f;
+                const float from = start * Mathf::Deg2Rad;
+                arc.sweep = sweep * Mathf::Deg2Rad;
+                arc.u0 = {std::cos(from), std::sin(from)};
+                arc.u1 = {std::cos(from + arc.sweep), std::sin(from + arc.sweep)};
+                arc.e0 = arc.u0 * arc.r;
+                arc.e1 = arc.u1 * arc.r;
+                sdf = arc;
+                break;
+            }
+            case ShapeKind::Polygon:
+            {
+                PolygonSdf poly{shape.points, shape.pointCount, ConvexWinding(shape.points, shape.pointCount)};
+                poly.Prepare();
+                sdf = poly;
+                break;
+            }
+            case ShapeKind::Polyline:
+                sdf = PolylineSdf{shape.points, shape.pointCount, shape.closed, shape.thickness * 0.5f};
+                break;
         }
-        case ShapeKind::Polygon:
-        {
-            PolygonSdf poly{shape.points, shape.pointCount, ConvexWinding(shape.points, shape.pointCount)};
-            poly.Prepare();
-            sdf = poly;
-            break;
-        }
-        case ShapeKind::Polyline:
-            sdf = PolylineSdf{shape.points, shape.pointCount, shape.closed, shape.thickness * 0.5f};
-            break;
-    }
-    ShapeJob job{R, sdf, -1};
+        return ShapeJob{R, sdf, -1};
+    };
     const bool pointed = shape.kind == ShapeKind::Polygon || shape.kind == ShapeKind::Polyline;
     auto keepPoints = [&](ShapeJob& j) {
         // The caller's points live only for this call: keep a copy until the flush.
@@ -1961,6 +1969,7 @@ void SoftwareCanvas::DrawShape(const Shape& shape, const Paint& paint) {
                        (!pointed || shape.pointCount <= ShapeCache::kMaxPoints) && std::fabs(t.tx) < 1e6f &&
                        std::fabs(t.ty) < 1e6f;
     if (!tiled) {
+        ShapeJob job = makeJob();
         keepPoints(job);
         Submit(area, job);
         return;
@@ -2024,6 +2033,7 @@ void SoftwareCanvas::DrawShape(const Shape& shape, const Paint& paint) {
     // the same pixels, so whether a shape has a tile never shows.
     within.tx -= static_cast<float>(tb.x0);
     within.ty -= static_cast<float>(tb.y0);
+    ShapeJob job = makeJob();
     job.raster.inverse = within.Inverse();
     // A tile is made for a shape seen before only: what moves every frame is never seen twice.
     ShapeTile* tile = cache.SeenBefore(key) ? cache.Claim(key, w, h, Batching()) : nullptr;
