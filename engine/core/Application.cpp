@@ -2,6 +2,7 @@
 #include "core/ScratchVector.h"
 
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
 #include <thread>
 #include <typeinfo>
@@ -274,9 +275,29 @@ void Application::MergeNewLive() {
     _newLive.clear();
     // Slots move when the list changes; each component knows its own so it leaves in O(1).
     for (size_t i = 0; i < _live.size(); ++i) _live[i]->_liveIndex = i;
-    for (size_t p = 0; p < _phaseLists.size(); ++p)
-        for (size_t i = 0; i < _phaseLists[p].size(); ++i)
-            _phaseLists[p][i]->_phaseSlot[p] = static_cast<uint32_t>(i);
+    for (size_t p = 0; p < _phaseLists.size(); ++p) {
+        std::vector<uint64_t>& runnable = _phaseRunnable[p];
+        runnable.assign((_phaseLists[p].size() + 63) / 64, 0);
+        for (size_t i = 0; i < _phaseLists[p].size(); ++i) {
+            Component* c = _phaseLists[p][i];
+            c->_phaseSlot[p] = static_cast<uint32_t>(i);
+            if (p != Component::kLateUpdatePhase || !c->_lateAfterMoves || c->_lateDue)
+                runnable[i / 64] |= uint64_t{1} << (i % 64);
+        }
+    }
+}
+
+void Application::SetRunnable(int list, size_t slot, bool runnable) {
+    uint64_t& word = _phaseRunnable[static_cast<size_t>(list)][slot / 64];
+    const uint64_t bit = uint64_t{1} << (slot % 64);
+    word = runnable ? word | bit : word & ~bit;
+}
+
+void Application::MarkMoved(Component& c) {
+    if (c._lateDue || c._destroyed) return;
+    c._lateDue = true;
+    const uint32_t slot = c._phaseSlot[Component::kLateUpdatePhase];
+    if (slot != Component::kNoSlot) SetRunnable(Component::kLateUpdatePhase, slot, true);
 }
 
 void Application::AddToLive(Component& c) {
@@ -294,6 +315,7 @@ void Application::RemoveFromLive(Component& c) {
     for (size_t p = 0; p < _phaseLists.size(); ++p)
         if (c._phaseSlot[p] != Component::kNoSlot) {
             _phaseLists[p][c._phaseSlot[p]] = nullptr;
+            SetRunnable(static_cast<int>(p), c._phaseSlot[p], false);
             c._phaseSlot[p] = Component::kNoSlot;
         }
     if (c._inNewLiveList) {
@@ -315,7 +337,8 @@ void Application::PurgeIdleClasses(int list) {
     std::vector<Component*>& components = _phaseLists[static_cast<size_t>(list)];
     const std::type_info* lastClass = nullptr;
     bool lastIdle = false;
-    for (Component*& c : components) {
+    for (size_t i = 0; i < components.size(); ++i) {
+        Component*& c = components[i];
         if (!c) continue;
         const std::type_info* cls = &typeid(*c);
         if (cls != lastClass) {
@@ -327,6 +350,7 @@ void Application::PurgeIdleClasses(int list) {
         c->_idlePhases |= static_cast<uint8_t>(idleBit);
         c->_phaseSlot[static_cast<size_t>(list)] = Component::kNoSlot;
         c = nullptr;
+        SetRunnable(list, i, false);
         _liveHasHoles = true;
     }
 }
@@ -337,17 +361,40 @@ void Application::RunComponentStep(int list, void (Component::*step)(), const ch
     // Only MergeNewLive grows the lists, so slots stay put while the steps run; a component
     // destroyed meanwhile leaves a null slot.
     std::vector<Component*>& components = _phaseLists[static_cast<size_t>(list)];
+    const std::vector<uint64_t>& runnable = _phaseRunnable[static_cast<size_t>(list)];
     const unsigned idleBit = 1u << list;
+    const bool lateList = list == Component::kLateUpdatePhase;
     const size_t n = components.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components[i];
-        if (!c || !c->_started || !c->IsActiveAndEnabled()) continue;
-        Call(*c, step, stepName);
-        if (components[i] == c && (c->_idlePhases & idleBit)) {
-            components[i] = nullptr;
-            c->_phaseSlot[static_cast<size_t>(list)] = Component::kNoSlot;
-            _liveHasHoles = true;
-            LearnIdlePhase(*c, list);
+    for (size_t word = 0; word * 64 < n; ++word) {
+        // Read afresh after each call: a step may make a later component due this frame.
+        for (unsigned from = 0; from < 64;) {
+            const uint64_t ahead = runnable[word] >> from;
+            if (!ahead) break;
+            const unsigned bit = from + static_cast<unsigned>(std::countr_zero(ahead));
+            from = bit + 1;
+            const size_t i = word * 64 + bit;
+            Component* c = components[i];
+            if (!c || !c->_started) continue;
+            if (!c->IsActiveAndEnabled()) {
+                // Enabling it again makes it due.
+                if (lateList && c->_lateAfterMoves) {
+                    c->_lateDue = false;
+                    SetRunnable(list, i, false);
+                }
+                continue;
+            }
+            Call(*c, step, stepName);
+            if (components[i] != c) continue;
+            if (c->_idlePhases & idleBit) {
+                components[i] = nullptr;
+                SetRunnable(list, i, false);
+                c->_phaseSlot[static_cast<size_t>(list)] = Component::kNoSlot;
+                _liveHasHoles = true;
+                LearnIdlePhase(*c, list);
+            } else if (lateList && c->_lateAfterMoves) {
+                c->_lateDue = false;
+                SetRunnable(list, i, false);
+            }
         }
     }
 }
@@ -364,6 +411,7 @@ void Application::Wake(Component& c) {
     if (c._enabled && !c._enableDelivered && !c._destroyed && c._owner->ActiveInHierarchy()) {
         c._enableDelivered = true;
         Call(c, &Component::OnEnable, "OnEnable");
+        if (c._lateAfterMoves) MarkMoved(c);
     }
     if (!c._started && !c._startQueued && c._enableDelivered) {
         c._startQueued = true;
@@ -544,6 +592,10 @@ void Application::EndComponent(Component& c) {
     if (c._awoken) Call(c, &Component::OnDestroy, "OnDestroy");
     c.ReleaseOwned();
     RemoveFromLive(c);
+    if (c._lateAfterMoves) {
+        c._lateAfterMoves = false;
+        c.transform().RemoveMoveWatchers({&c});
+    }
 }
 
 void Application::DestroyNow(Component& c) {

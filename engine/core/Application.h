@@ -196,6 +196,8 @@ public:
     void QueueDestroy(Component& component);
     void RunPendingStarts();
     size_t LiveComponentCount() const { return _live.size(); }
+    // A transform that a component's LateUpdate waits on has changed.
+    void MarkMoved(Component& component);
 
 private:
     void RunPhase(FramePhase phase);
@@ -205,6 +207,7 @@ private:
     void MergeNewLive();
     void LearnIdlePhase(Component& c, int list);
     void PurgeIdleClasses(int list);
+    void SetRunnable(int list, size_t slot, bool runnable);
     // Calls the step on the started, active and enabled components of its phase list, in order.
     void RunComponentStep(int list, void (Component::*step)(), const char* stepName);
     void Call(Component& c, void (Component::*step)(), const char* stepName);
@@ -245,6 +248,9 @@ private:
     std::vector<Component*> _newLive;  // merged into _live at the next phase boundary
     // Per frame step, the live components (in _live's order) whose class may override it.
     std::array<std::vector<Component*>, 3> _phaseLists;
+    // One bit per slot of each phase list: called this frame. Components waiting for a move
+    // are off until they move, so a resting pile costs its LateUpdate nothing.
+    std::array<std::vector<uint64_t>, 3> _phaseRunnable;
     // What a class was seen not to override, learned from its first instance called: its other
     // instances (above all the pooled ones that never start) then leave the phase lists unasked.
     std::unordered_map<const std::type_info*, uint8_t> _idlePhasesByClass;

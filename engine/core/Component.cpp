@@ -11,6 +11,7 @@
 #include "content/ComponentRegistry.h"
 #include "core/Application.h"
 #include "core/GameObject.h"
+#include "core/Transform.h"
 #include "tasks/TaskScheduler.h"
 
 namespace Engine {
@@ -18,6 +19,13 @@ namespace Engine {
 Component::~Component() {
     // A component freed without the engine's destroy step (an object never put in a scene).
     ReleaseOwned();
+}
+
+void Component::RunLateUpdateOnlyAfterMoves() {
+    if (_lateAfterMoves || _destroyed) return;
+    _lateAfterMoves = true;
+    transform().AddMoveWatchers({this});
+    if (Application* app = Application::CurrentOrNull()) app->MarkMoved(*this);
 }
 
 CancellationToken Component::DestroyCancellationToken() {

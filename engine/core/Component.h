@@ -66,6 +66,11 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
+    // For a LateUpdate that only follows where this object is: from now on it runs only in frames
+    // after this transform or one of its parents changed, and once after each enable, instead of
+    // every frame. What the LateUpdate itself changes does not call it again.
+    void RunLateUpdateOnlyAfterMoves();
+
     // Engine internals: the tasks this component owns, linked by the task frames themselves.
     detail::TaskList& OwnedTasks() { return _tasks; }
 
@@ -95,6 +100,8 @@ private:
     bool _destroyed = false;
     bool _inLiveList = false;
     bool _inNewLiveList = false;
+    bool _lateAfterMoves = false;  // listed on its transform and their ancestors
+    bool _lateDue = false;         // moved since its last LateUpdate
 };
 
 }  // namespace Engine

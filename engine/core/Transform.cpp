@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Application.h"
 #include "core/GameObject.h"
 
 namespace Engine {
@@ -20,7 +21,28 @@ Vector2 Rotate(Vector2 v, float degrees) {
 
 uint64_t Transform::LatestStamp() { return g_latestStamp; }
 
-void Transform::Touch() { _stamp = NextStamp(); }
+void Transform::Touch() {
+    _stamp = NextStamp();
+    if (_moveWatchers.empty()) return;
+    if (Application* app = Application::CurrentOrNull())
+        for (Component* c : _moveWatchers) app->MarkMoved(*c);
+}
+
+void Transform::AddMoveWatchers(const std::vector<Component*>& watchers) {
+    for (Transform* t = this; t; t = t->_parent)
+        t->_moveWatchers.insert(t->_moveWatchers.end(), watchers.begin(), watchers.end());
+}
+
+void Transform::RemoveMoveWatchers(const std::vector<Component*>& watchers) {
+    for (Transform* t = this; t; t = t->_parent)
+        for (Component* c : watchers) {
+            auto& list = t->_moveWatchers;
+            auto it = std::find(list.begin(), list.end(), c);
+            if (it == list.end()) continue;
+            *it = list.back();
+            list.pop_back();
+        }
+}
 
 void Transform::DetachFromParent() {
     if (!_parent) return;
@@ -36,9 +58,12 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     float worldRot = Rotation();
     Vector3 worldScale = LossyScale();
     bool wasActive = _owner->ActiveInHierarchy();
+    // The watchers of this subtree follow it to its new ancestors.
+    if (_parent && !_moveWatchers.empty()) _parent->RemoveMoveWatchers(_moveWatchers);
     DetachFromParent();
     _parent = parent;
     if (parent) parent->_children.push_back(this);
+    if (parent && !_moveWatchers.empty()) parent->AddMoveWatchers(_moveWatchers);
     if (worldPositionStays) {
         if (parent) {
             _localPosition = parent->InverseTransformPoint(worldPos);

@@ -7,6 +7,7 @@
 
 namespace Engine {
 
+class Component;
 class GameObject;
 
 // A game object's place: local position, rotation about z in degrees and scale, under an
@@ -71,7 +72,10 @@ private:
     friend class GameObject;
     friend class Scene;
     friend class Application;
+    friend class Component;
     void Touch();
+    void AddMoveWatchers(const std::vector<Component*>& watchers);
+    void RemoveMoveWatchers(const std::vector<Component*>& watchers);
     void DetachFromParent();
     // True when this transform maps local to world unchanged (it and every ancestor).
     bool IsIdentity() const;
@@ -83,6 +87,10 @@ private:
     float _localRotation = 0.f;
     Vector3 _localScale{1.f, 1.f, 1.f};
     uint64_t _stamp = 0;
+    // Components on this transform or below it whose LateUpdate waits for a change here or
+    // higher up: each is listed on its own transform and on every ancestor, so a change tells
+    // them without walking any subtree.
+    std::vector<Component*> _moveWatchers;
 };
 
 }  // namespace Engine

@@ -1,6 +1,7 @@
 #include "physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "content/ComponentRegistry.h"
@@ -204,6 +205,11 @@ void PhysicsWorld::AddBody(Rigidbody2D& rb) {
     rb._depth = Depth(t);
     _bodies.push_back(&rb);
     _bodiesUnsorted = true;
+    _slotsStale = true;
+    if (rb._awakeAtWrite) _awakeAtWrite.push_back(&rb);
+    NoteNesting(rb);
+    for (Rigidbody2D* below : rb.gameObject().GetComponentsInChildren<Rigidbody2D>(true))
+        if (below != &rb && below->_world == this) NoteNesting(*below);
     rb.ApplyMass();
     AdoptColliders(rb);
     RetryPendingJoints();
@@ -228,6 +234,10 @@ void PhysicsWorld::RemoveBody(Rigidbody2D& rb, bool reattach) {
     if (body) _world->DestroyBody(body);
     rb.UpdateSweep();
     EraseValue(_bodies, &rb);
+    EraseValue(_awakeAtWrite, &rb);
+    if (rb._nested) EraseValue(_nestedBodies, &rb);
+    rb._nested = false;
+    _slotsStale = true;
     rb._world = nullptr;
     // Colliders that stay behind fall to the next body up, or become static.
     if (!reattach) return;
@@ -569,6 +579,19 @@ void PhysicsWorld::SortBodies() {
     std::stable_sort(_bodies.begin(), _bodies.end(),
                      [](const Rigidbody2D* a, const Rigidbody2D* b) { return a->_depth < b->_depth; });
     _bodiesUnsorted = false;
+    _slotsStale = true;
+}
+
+// A body under another one moves when that one's pose is written. Once found nested, a body
+// stays listed until it leaves the world: a stale entry only costs a look.
+void PhysicsWorld::NoteNesting(Rigidbody2D& rb) {
+    if (rb._nested) return;
+    for (Transform* t = rb.transform().Parent(); t; t = t->Parent())
+        if (Rigidbody2D* above = t->gameObject().GetComponent<Rigidbody2D>(); above && above->_world == this) {
+            rb._nested = true;
+            _nestedBodies.push_back(&rb);
+            return;
+        }
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -622,6 +645,8 @@ void PhysicsWorld::SyncBody(Rigidbody2D& rb) {
         rb._depth = depth;
         _bodiesUnsorted = true;
     }
+    // It or a parent may have moved under another body.
+    NoteNesting(rb);
     rb._stamp = t.ChangeStamp();
 }
 
@@ -678,9 +703,12 @@ void PhysicsWorld::PrepareMoves(float dt) {
 }
 
 void PhysicsWorld::PrepareSweeps(float dt) {
-    for (Rigidbody2D* rb : _sweptBodies) {
-        b2Body* body = rb->_body;
+    // The native list holds flags close together, so a resting pile is passed over without
+    // touching its components; the order does not matter, as each body only sets its own flag.
+    for (b2Body* body = _world->GetBodyList(); body; body = body->GetNext()) {
         if (!body->IsAwake() || !body->IsEnabled()) continue;
+        Rigidbody2D* rb = OwnerOf(*body);
+        if (!rb || !rb->_swept) continue;
         float speed = body->GetLinearVelocity().Length() + std::fabs(body->GetAngularVelocity()) * rb->_reach;
         bool fast = speed * dt > 0.5f * rb->_thickness;
         if (body->IsBullet() != fast) body->SetBullet(fast);
@@ -705,42 +733,64 @@ void PhysicsWorld::WriteBack(float dt) {
     // than those speeds allow in a step (position correction moves bodies without a velocity).
     const float restSpeed = b2_linearSleepTolerance, restTurn = b2_angularSleepTolerance;
     const float restShift = restSpeed * dt, restShiftAngle = restTurn * dt;
-    bool settled = false;
+    bool settled = false, wrote = false;
     const uint64_t before = Transform::LatestStamp();
-    for (Rigidbody2D* rb : _bodies) {
-        b2Body* body = rb->_body;
-        const bool awake = body->IsAwake();
-        // Nothing but code moves a body that slept through the step, and code wakes what it moves.
-        if (!body->IsEnabled() || body->GetType() == b2_staticBody || (!awake && !rb->_awakeAtWrite)) {
-            // A body under one written this step was moved with it, not by code.
-            if (rb->_depth > 0) rb->_stamp = rb->transform().ChangeStamp();
-            continue;
-        }
-        rb->_awakeAtWrite = awake;
-        const b2Vec2& p = body->GetPosition();
-        const float angle = body->GetAngle();
-        const float dx = p.x - rb->_writtenX, dy = p.y - rb->_writtenY, da = angle - rb->_writtenAngle;
-        if (!awake) {
-            rb->_restTime = 0.f;
-        } else if (body->GetLinearVelocity().LengthSquared() <= restSpeed * restSpeed &&
-                   body->GetAngularVelocity() * body->GetAngularVelocity() <= restTurn * restTurn &&
-                   dx * dx + dy * dy <= restShift * restShift && std::fabs(da) <= restShiftAngle) {
-            rb->_restTime += dt;
-            settled = settled || rb->_restTime >= b2_timeToSleep;
-        } else {
-            rb->_restTime = 0.f;
-        }
-        if (dx != 0.f || dy != 0.f || da != 0.f) {
-            rb->_writtenX = p.x;
-            rb->_writtenY = p.y;
-            rb->_writtenAngle = angle;
-            rb->transform().SetPose({p.x, p.y}, angle * Mathf::Rad2Deg);
-        }
-        // What this step wrote is not a move by code.
-        rb->_stamp = rb->transform().ChangeStamp();
+    if (_slotsStale) {
+        for (size_t i = 0; i < _bodies.size(); ++i) _bodies[i]->_slot = i;
+        _slotsStale = false;
     }
-    for (Collider2D* c : _looseColliders)
-        if (c->_rigidbody) c->_stamp = c->transform().ChangeStamp();
+    // Nothing but code moves a body that slept through the step, and code wakes what it moves:
+    // only bodies awake now or at the last write need a look, and those nested under another.
+    // They are taken in the list's order, parents before children.
+    _writeMarks.assign((_bodies.size() + 63) / 64, 0);
+    auto mark = [this](const Rigidbody2D& rb) { _writeMarks[rb._slot / 64] |= uint64_t{1} << (rb._slot % 64); };
+    for (b2Body* body = _world->GetBodyList(); body; body = body->GetNext())
+        if (body->IsAwake() && body->IsEnabled() && body->GetType() != b2_staticBody)
+            if (Rigidbody2D* rb = OwnerOf(*body)) mark(*rb);
+    for (Rigidbody2D* rb : _awakeAtWrite) mark(*rb);
+    for (Rigidbody2D* rb : _nestedBodies) mark(*rb);
+    _awakeAtWrite.clear();
+    for (size_t word = 0; word < _writeMarks.size(); ++word) {
+        for (uint64_t bits = _writeMarks[word]; bits; bits &= bits - 1) {
+            Rigidbody2D* rb = _bodies[word * 64 + static_cast<size_t>(std::countr_zero(bits))];
+            b2Body* body = rb->_body;
+            const bool awake = body->IsAwake();
+            if (!body->IsEnabled() || body->GetType() == b2_staticBody || (!awake && !rb->_awakeAtWrite)) {
+                // A body under one written this step was moved with it, not by code.
+                if (rb->_depth > 0) rb->_stamp = rb->transform().ChangeStamp();
+                if (rb->_awakeAtWrite) _awakeAtWrite.push_back(rb);
+                continue;
+            }
+            rb->_awakeAtWrite = awake;
+            if (awake) _awakeAtWrite.push_back(rb);
+            const b2Vec2& p = body->GetPosition();
+            const float angle = body->GetAngle();
+            const float dx = p.x - rb->_writtenX, dy = p.y - rb->_writtenY, da = angle - rb->_writtenAngle;
+            if (!awake) {
+                rb->_restTime = 0.f;
+            } else if (body->GetLinearVelocity().LengthSquared() <= restSpeed * restSpeed &&
+                       body->GetAngularVelocity() * body->GetAngularVelocity() <= restTurn * restTurn &&
+                       dx * dx + dy * dy <= restShift * restShift && std::fabs(da) <= restShiftAngle) {
+                rb->_restTime += dt;
+                settled = settled || rb->_restTime >= b2_timeToSleep;
+            } else {
+                rb->_restTime = 0.f;
+            }
+            if (dx != 0.f || dy != 0.f || da != 0.f) {
+                rb->_writtenX = p.x;
+                rb->_writtenY = p.y;
+                rb->_writtenAngle = angle;
+                rb->transform().SetPose({p.x, p.y}, angle * Mathf::Rad2Deg);
+                wrote = true;
+            }
+            // What this step wrote is not a move by code.
+            rb->_stamp = rb->transform().ChangeStamp();
+        }
+    }
+    // Colliders on children of bodies moved with what was written.
+    if (wrote)
+        for (Collider2D* c : _looseColliders)
+            if (c->_rigidbody) c->_stamp = c->transform().ChangeStamp();
     // Only the native step ran since the sync, so what changed since is what was written here.
     if (_syncedStamp == before) _syncedStamp = Transform::LatestStamp();
     // The search costs a walk over the island; a few steps' delay in falling asleep costs nothing.

@@ -135,6 +135,7 @@ private:
     void SettleRestingIslands();
     void ResolveLimbo();
     void SortBodies();
+    void NoteNesting(Rigidbody2D& body);
 
     // Contacts.
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) const;
@@ -173,6 +174,12 @@ private:
     std::unordered_map<const std::type_info*, uint8_t> _handlerKinds;
 
     std::vector<Rigidbody2D*> _bodies;  // parents before children
+    bool _slotsStale = false;           // a body's _slot no longer tells its place in _bodies
+    // The bodies a write-back must look at even when the step left them asleep: those awake at
+    // the last one, and those under another body, whose transforms move when it is written.
+    std::vector<Rigidbody2D*> _awakeAtWrite;
+    std::vector<Rigidbody2D*> _nestedBodies;
+    std::vector<uint64_t> _writeMarks;  // one bit per slot of _bodies
     std::vector<Collider2D*> _colliders;
     std::vector<Collider2D*> _looseColliders;
     std::vector<Collider2D*> _carriedColliders;

@@ -113,6 +113,8 @@ private:
     std::vector<Collider2D*> _colliders;
     uint64_t _stamp = 0;
     int _depth = 0;
+    size_t _slot = 0;      // its place in the world's list of bodies
+    bool _nested = false;  // under another body (or was): moved when that one is written
     float _writtenX = 0.f, _writtenY = 0.f, _writtenAngle = 0.f;
     bool _awakeAtWrite = true;  // awake when the last step's pose was written back
     float _restTime = 0.f;      // seconds the body has stayed still while awake, by the world's count

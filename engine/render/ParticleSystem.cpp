@@ -44,13 +44,20 @@ void ParticleSystem::OnDisable() {
         if (RenderService* s = app->FindService<RenderService>()) s->RemoveEmitter(this);
 }
 
+void ParticleSystem::Wake() {
+    if (Application* app = Application::CurrentOrNull())
+        if (RenderService* s = app->FindService<RenderService>()) s->WakeEmitter(this);
+}
+
 void ParticleSystem::Play() {
     if (_playing && _emitting) return;
+    const bool wasIdle = Idle();
     _time = 0.0;
     _rateCarry = 0.0;
     _playing = true;
     _emitting = true;
     _announced = false;
+    if (wasIdle) Wake();
 }
 
 void ParticleSystem::Stop(bool clear) {
@@ -66,8 +73,10 @@ void ParticleSystem::Stop(bool clear) {
 void ParticleSystem::Clear() { _pool.Clear(); }
 
 void ParticleSystem::Emit(int count) {
+    const bool wasIdle = Idle();
     _pool.SetCapacity(maxParticles);
     for (int i = 0; i < count && !_pool.Full(); ++i) EmitOne();
+    if (wasIdle && !Idle()) Wake();
 }
 
 void ParticleSystem::EmitOne() {

@@ -111,6 +111,7 @@ public:
     // Advances by dt seconds (the render service calls it each frame; tests may too).
     void Simulate(float deltaTime) override;
     bool UsesUnscaledTime() const override { return useUnscaledTime; }
+    bool Idle() const override { return !_playing && !_emitting && _announced && _pool.Count() == 0; }
 
     const ParticlePool& Pool() const { return _pool; }
 
@@ -152,6 +153,7 @@ public:
 private:
     void EmitOne();
     void EmitBursts(double t0, double t1);
+    void Wake();
     ParticlePool _pool;
     bool _playing = false;
     bool _emitting = false;

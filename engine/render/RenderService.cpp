@@ -139,12 +139,35 @@ void RenderService::AddLight(Light2D* light) {
 void RenderService::RemoveLight(Light2D* light) { Erase(_lights, light); }
 
 void RenderService::AddEmitter(IParticleEmitter* emitter) {
-    if (std::find(_emitters.begin(), _emitters.end(), emitter) == _emitters.end()) _emitters.push_back(emitter);
+    if (_emitterSerials.try_emplace(emitter, _lastEmitterSerial + 1).second) ++_lastEmitterSerial;
+    WakeEmitter(emitter);
 }
 
 void RenderService::RemoveEmitter(IParticleEmitter* emitter) {
+    auto known = _emitterSerials.find(emitter);
+    if (known == _emitterSerials.end()) return;
+    const uint64_t serial = known->second;
+    _emitterSerials.erase(known);
+    auto slot = std::lower_bound(_emitters.begin(), _emitters.end(), serial,
+                                 [](const ListedEmitter& e, uint64_t s) { return e.serial < s; });
     // Simulation may be walking the list: leave a hole it skips and compacts.
-    std::replace(_emitters.begin(), _emitters.end(), emitter, static_cast<IParticleEmitter*>(nullptr));
+    if (slot != _emitters.end() && slot->serial == serial) slot->emitter = nullptr;
+}
+
+void RenderService::WakeEmitter(IParticleEmitter* emitter) {
+    auto known = _emitterSerials.find(emitter);
+    if (known == _emitterSerials.end()) return;
+    const uint64_t serial = known->second;
+    auto slot = std::lower_bound(_emitters.begin(), _emitters.end(), serial,
+                                 [](const ListedEmitter& e, uint64_t s) { return e.serial < s; });
+    if (slot != _emitters.end() && slot->serial == serial) {
+        slot->emitter = emitter;
+        return;
+    }
+    const size_t at = static_cast<size_t>(slot - _emitters.begin());
+    _emitters.insert(slot, ListedEmitter{serial, emitter});
+    // Woken ahead of the pass it runs this frame, as it would have in its place; behind, it waits.
+    if (_simulating != SIZE_MAX && at <= _simulating) ++_simulating;
 }
 
 Camera* RenderService::MainCamera() const {
@@ -172,16 +195,20 @@ Color RenderService::GlobalLightColor() const {
 
 void RenderService::SimulateParticles() {
     float scaled = _app.Time().deltaTime, unscaled = _app.Time().unscaledDeltaTime;
-    for (size_t i = 0; i < _emitters.size(); ++i) {
-        IParticleEmitter* e = _emitters[i];
+    for (_simulating = 0; _simulating < _emitters.size(); ++_simulating) {
+        IParticleEmitter* e = _emitters[_simulating].emitter;
         if (!e) continue;
         try {
             e->Simulate(e->UsesUnscaledTime() ? unscaled : scaled);
         } catch (const std::exception& ex) {
             Log::Error(std::string("Particles: ") + ex.what());
         }
+        ListedEmitter& slot = _emitters[_simulating];
+        if (slot.emitter == e && e->Idle()) slot.emitter = nullptr;
     }
-    _emitters.erase(std::remove(_emitters.begin(), _emitters.end(), nullptr), _emitters.end());
+    _simulating = SIZE_MAX;
+    auto gone = [](const ListedEmitter& e) { return !e.emitter; };
+    _emitters.erase(std::remove_if(_emitters.begin(), _emitters.end(), gone), _emitters.end());
 }
 
 // ---- drawing ----

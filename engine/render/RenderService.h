@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/Application.h"
@@ -70,6 +71,8 @@ public:
     void RemoveLight(Light2D* light);
     void AddEmitter(IParticleEmitter* emitter);
     void RemoveEmitter(IParticleEmitter* emitter);
+    // An added emitter that went idle has work again (a no-op for one that is not added).
+    void WakeEmitter(IParticleEmitter* emitter);
 
     const std::vector<Camera*>& Cameras() const { return _cameras; }
     Camera* MainCamera() const;
@@ -99,7 +102,16 @@ private:
     std::vector<Camera*> _cameras;
     std::vector<Renderer*> _renderers;
     std::vector<Light2D*> _lights;
-    std::vector<IParticleEmitter*> _emitters;
+    // Emitters are simulated in the order they were added (their random draws depend on it);
+    // only those with work are listed, each under the serial it was added with.
+    struct ListedEmitter {
+        uint64_t serial;
+        IParticleEmitter* emitter;  // null: removed or idle, compacted after the frame's pass
+    };
+    std::unordered_map<IParticleEmitter*, uint64_t> _emitterSerials;  // every added emitter
+    std::vector<ListedEmitter> _emitters;
+    uint64_t _lastEmitterSerial = 0;
+    size_t _simulating = SIZE_MAX;  // the slot being simulated, during the pass
     uint64_t _nextSerial = 0;
     struct Shot {
         std::string path;

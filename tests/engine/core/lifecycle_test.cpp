@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -436,4 +437,137 @@ TEST(Objects, LayerChangesAreAnnouncedAndValidated) {
     EXPECT_EQ(seenPrevious, 0);
     EXPECT_THROW(go->SetLayer(32), std::out_of_range);
     EXPECT_EQ(go->Layer(), 7);
+}
+
+namespace {
+
+// A LateUpdate that only follows where its object is, journalled with the frame it ran in.
+struct Follower : Component {
+    explicit Follower(std::string tag, bool moveSelf = false) : tag(std::move(tag)), moveSelf(moveSelf) {}
+    void Awake() override { RunLateUpdateOnlyAfterMoves(); }
+    void LateUpdate() override {
+        Note(tag + "@" + std::to_string(Time::FrameCount()));
+        if (moveSelf) transform().SetRotation(0.f);
+    }
+    std::string tag;
+    bool moveSelf;
+};
+
+struct EveryLate : Component {
+    int order = 0;
+    int ExecutionOrder() const override { return order; }
+    void LateUpdate() override { Note("every"); }
+};
+
+}  // namespace
+
+TEST(FrameOrder, ALateUpdateThatFollowsMovesRunsOnlyAfterItsObjectOrAParentMoved) {
+    Application app;
+    auto* root = GameObject::Create("root");
+    auto* item = GameObject::Create("item", root);
+    auto* badge = GameObject::Create("badge", item);
+    auto* below = GameObject::Create("below", badge);
+    auto* other = GameObject::Create("other");
+    badge->AddComponent<Follower>("badge", true);
+    other->AddComponent<EveryLate>();
+    Journal j;
+    // Once after it is enabled; what it changes itself does not call it again.
+    app.RunFrames(3);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"badge@0", "every", "every", "every"}));
+
+    // A change on the way up calls it in the next LateUpdate, once; a change below it or
+    // elsewhere does not.
+    const std::vector<std::pair<std::function<void()>, bool>> changes = {
+        {[&] { item->transform().SetPosition({1.f, 0.f, 0.f}); }, true},
+        {[&] { root->transform().SetLocalScale({2.f, 2.f, 1.f}); }, true},
+        {[&] { badge->transform().SetLocalRotation(5.f); }, true},
+        {[&] { below->transform().SetLocalPosition({0.f, 1.f, 0.f}); }, false},
+        {[&] { other->transform().SetPosition({3.f, 0.f, 0.f}); }, false},
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        j.lines.clear();
+        changes[i].first();
+        const std::string next = "badge@" + std::to_string(Time::FrameCount());
+        app.RunFrames(2);
+        EXPECT_EQ(j.lines, changes[i].second ? (std::vector<std::string>{next, "every", "every"})
+                                             : (std::vector<std::string>{"every", "every"}))
+            << "change " << i;
+    }
+
+    // Moved under a new parent, it follows that one and no longer the old.
+    auto* holder = GameObject::Create("holder");
+    badge->transform().SetParent(&holder->transform());
+    app.RunFrames(1);
+    j.lines.clear();
+    item->transform().SetPosition({4.f, 0.f, 0.f});
+    app.RunFrames(1);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"every"}));
+    holder->transform().SetPosition({0.f, 2.f, 0.f});
+    app.RunFrames(1);
+    EXPECT_EQ(j.lines.size(), 3u);
+
+    // Put away while its parent moves, it runs once when it is back.
+    badge->SetActive(false);
+    holder->transform().SetPosition({0.f, 3.f, 0.f});
+    app.RunFrames(2);
+    j.lines.clear();
+    badge->SetActive(true);
+    const std::string back = "badge@" + std::to_string(Time::FrameCount());
+    app.RunFrames(2);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{back, "every", "every"}));
+
+    // Gone, it leaves nothing behind on the transforms it followed.
+    GameObject::Destroy(badge);
+    app.RunFrames(1);
+    j.lines.clear();
+    holder->transform().SetPosition({0.f, 4.f, 0.f});
+    item->transform().SetPosition({0.f, 4.f, 0.f});
+    app.RunFrames(1);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"every"}));
+}
+
+TEST(FrameOrder, FollowersThatMovedRunInLiveOrderAmongTheOthers) {
+    Application app;
+    auto* root = GameObject::Create("root");
+    auto* a = GameObject::Create("a", root);
+    auto* b = GameObject::Create("b", root);
+    auto* c = GameObject::Create("c", root);
+    a->AddComponent<Follower>("a");
+    b->AddComponent<EveryLate>();
+    c->AddComponent<Follower>("c");
+    app.RunFrames(2);
+    Journal j;
+    root->transform().SetPosition({1.f, 0.f, 0.f});
+    const std::string f = std::to_string(Time::FrameCount());
+    app.RunFrames(1);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"a@" + f, "every", "c@" + f}));
+
+    // Moved by a LateUpdate that runs before it, a follower runs in the same frame; moved by
+    // one that runs after it, in the next.
+    struct Mover : Component {
+        GameObject* target = nullptr;
+        int order = 0;
+        int ExecutionOrder() const override { return order; }
+        void LateUpdate() override {
+            Transform& t = target->transform();
+            t.SetLocalPosition(t.LocalPosition() + Vector3{0.f, 1.f, 0.f});
+        }
+    };
+    auto& early = GameObject::Create("early")->AddComponent<Mover>();
+    early.target = c;
+    early.order = -1;
+    app.RunFrames(1);
+    j.lines.clear();
+    const std::string g = std::to_string(Time::FrameCount());
+    app.RunFrames(1);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"every", "c@" + g}));
+    early.gameObject().SetActive(false);
+    auto& late = GameObject::Create("late")->AddComponent<Mover>();
+    late.target = a;
+    late.order = 1;
+    app.RunFrames(2);
+    j.lines.clear();
+    const std::string h = std::to_string(Time::FrameCount());
+    app.RunFrames(1);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"a@" + h, "every"}));
 }

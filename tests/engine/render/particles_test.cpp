@@ -231,3 +231,47 @@ TEST(EffectGraph, ExposedPropertiesSteerTheSpawn) {
     fx.Reinit();
     EXPECT_EQ(fx.AliveParticleCount(), 0);
 }
+
+TEST(ParticleSystem, ARestingSystemWakesWhenPlayedOrFedAndKeepsItsTurnAmongTheOthers) {
+    // Three systems drawing from the one random stream: the first frame after each is played
+    // must draw in the order they were enabled, however long they rested and in whatever order
+    // they were played.
+    auto run = [](bool restFirst) {
+        Application app;
+        Random::Seed(3);
+        std::vector<ParticleSystem*> systems;
+        for (int i = 0; i < 3; ++i) {
+            ParticleSystem& ps = MakeSystem({static_cast<float>(i), 0.f, 0.f});
+            ps.playOnAwake = false;
+            ps.looping = false;
+            ps.duration = 0.2f;
+            ps.startLifetime = {0.1f, 0.3f};
+            ps.startSpeed = {1.f, 4.f};
+            ps.bursts = {{0.f, 5, 1, 0.f, 1.f}};
+            systems.push_back(&ps);
+        }
+        if (restFirst) {
+            systems[1]->Play();
+            app.RunFrames(40);  // played, burnt out and resting again
+            EXPECT_FALSE(systems[1]->IsAlive());
+        }
+        Random::Seed(4);
+        for (int i = 2; i >= 0; --i) systems[static_cast<size_t>(i)]->Play();
+        app.RunFrames(3);
+        std::vector<Vector2> out;
+        for (ParticleSystem* ps : systems)
+            for (auto& p : ps->Pool().Particles()) out.push_back(p.velocity);
+        // Fed by hand while resting, it lives and dies as a played one does.
+        app.RunFrames(60);
+        EXPECT_FALSE(systems[0]->IsAlive());
+        systems[0]->Emit(4);
+        app.RunFrames(1);
+        EXPECT_EQ(systems[0]->ParticleCount(), 4);
+        app.RunFrames(30);
+        EXPECT_EQ(systems[0]->ParticleCount(), 0);
+        return out;
+    };
+    const std::vector<Vector2> fresh = run(false), rested = run(true);
+    ASSERT_EQ(fresh.size(), 15u);
+    EXPECT_EQ(fresh, rested);
+}

@@ -8,7 +8,11 @@ namespace Gameplay::Behaviours {
 
 ENGINE_REGISTER_COMPONENT(UprightBadge, "UprightBadge");
 
-void UprightBadge::Awake() { _offset = transform().LocalPosition(); }
+void UprightBadge::Awake() {
+    _offset = transform().LocalPosition();
+    // A badge has nothing to do while its item rests, which is most of a pile most of the time.
+    RunLateUpdateOnlyAfterMoves();
+}
 
 void UprightBadge::LateUpdate() {
     Engine::Transform& t = transform();
