@@ -247,19 +247,20 @@ const std::vector<int>& Animator::BindingsFor(const AnimationClip& clip) {
     auto it = _clipBindings.find(clip.Serial());
     if (it != _clipBindings.end()) return it->second;
     std::vector<int> map;
+    map.reserve(clip.Curves().size());
+    // A character animates a few dozen properties at most: a scan finds one without building keys.
     for (const CurveBinding& cb : clip.Curves()) {
-        std::string key = cb.path;
-        key.push_back('\0');
-        key += AnimatedPropertyName(cb.property);
-        auto found = _bindingIndex.find(key);
-        if (found == _bindingIndex.end()) {
+        int found = -1;
+        for (size_t i = 0; i < _bindings.size() && found < 0; ++i)
+            if (_bindings[i].property == cb.property && _bindings[i].path == cb.path) found = static_cast<int>(i);
+        if (found < 0) {
             Binding b;
             b.path = cb.path;
             b.property = cb.property;
             _bindings.push_back(std::move(b));
-            found = _bindingIndex.emplace(key, static_cast<int>(_bindings.size() - 1)).first;
+            found = static_cast<int>(_bindings.size() - 1);
         }
-        map.push_back(found->second);
+        map.push_back(found);
     }
     return _clipBindings.emplace(clip.Serial(), std::move(map)).first->second;
 }

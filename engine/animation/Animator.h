@@ -106,7 +106,6 @@ private:
 
     std::vector<GraphData> _graphs;
     std::vector<Binding> _bindings;
-    std::unordered_map<std::string, int> _bindingIndex;
     std::unordered_map<uint64_t, std::vector<int>> _clipBindings;
     std::vector<int> _touched;
     AnimationGraph _ownGraph;

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/BlockRecycler.h"
+#include "core/ScratchVector.h"
 #include "core/Subscription.h"
 
 namespace Engine {
@@ -30,7 +32,9 @@ public:
     Subscription Add(Handler handler) {
         if (!_core) _core = std::make_shared<Core>();
         uint64_t id = ++_core->nextId;
-        _core->slots.push_back(std::make_shared<Slot>(Slot{id, std::move(handler), true}));
+        // Listeners come and go with pooled objects: their slots reuse freed blocks.
+        _core->slots.push_back(
+            std::allocate_shared<Slot>(RecyclingAllocator<Slot>(), Slot{id, std::move(handler), true}));
         return Subscription(_core, id);
     }
     void Clear() {
@@ -43,8 +47,9 @@ public:
 
     void Invoke(Args... args) const {
         if (!_core || _core->slots.empty()) return;
-        auto snapshot = _core->slots;
-        for (auto& s : snapshot)
+        ScratchVector<std::shared_ptr<Slot>> snapshot;
+        snapshot->assign(_core->slots.begin(), _core->slots.end());
+        for (auto& s : *snapshot)
             if (s->live) s->handler(args...);
     }
     void operator()(Args... args) const { Invoke(args...); }

@@ -13,18 +13,18 @@ template <class T>
 class ScratchVector {
 public:
     ScratchVector() {
-        auto& shelf = Shelf();
-        if (!shelf.empty()) {
-            _items.swap(shelf.back());
-            shelf.pop_back();
+        std::vector<std::vector<T>>* shelf = Shelf();
+        if (shelf && !shelf->empty()) {
+            _items.swap(shelf->back());
+            shelf->pop_back();
         }
     }
     ~ScratchVector() {
         _items.clear();
-        auto& shelf = Shelf();
-        if (shelf.size() < kShelved && _items.capacity() > 0) {
-            if (shelf.capacity() == 0) shelf.reserve(kShelved);
-            shelf.emplace_back().swap(_items);
+        std::vector<std::vector<T>>* shelf = Shelf();
+        if (shelf && shelf->size() < kShelved && _items.capacity() > 0) {
+            if (shelf->capacity() == 0) shelf->reserve(kShelved);
+            shelf->emplace_back().swap(_items);
         }
     }
     ScratchVector(const ScratchVector&) = delete;
@@ -36,9 +36,20 @@ public:
 
 private:
     static constexpr size_t kShelved = 32;
-    static std::vector<std::vector<T>>& Shelf() {
-        thread_local std::vector<std::vector<T>> shelf;
-        return shelf;
+    struct Holder {
+        std::vector<std::vector<T>> buffers;
+        ~Holder() { Gone() = true; }
+    };
+    // Trivially destructible, so it still reads true while the thread's other objects go: a scratch
+    // list destroyed after the shelf (a task frame torn down at exit) just frees its buffer.
+    static bool& Gone() {
+        thread_local bool gone = false;
+        return gone;
+    }
+    static std::vector<std::vector<T>>* Shelf() {
+        if (Gone()) return nullptr;
+        thread_local Holder holder;
+        return &holder.buffers;
     }
     std::vector<T> _items;
 };

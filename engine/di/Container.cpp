@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "core/Application.h"
+#include "core/ScratchVector.h"
 
 namespace Engine {
 
@@ -30,13 +31,13 @@ std::string DemangledName(const std::type_info& type) {
 
 void IObjectResolver::InjectGameObject(GameObject& object) {
     // Collected first: an injection may add components or children, which it wires itself.
-    std::vector<Component*> components;
+    ScratchVector<Component*> components;
     object.VisitHierarchy(true, [&](const GameObject& g) {
         for (auto& c : g.Components())
-            if (!c->IsDestroyed()) components.push_back(c.get());
+            if (!c->IsDestroyed()) components->push_back(c.get());
         return true;
     });
-    for (Component* c : components) Inject(*c);
+    for (Component* c : *components) Inject(*c);
 }
 
 GameObject* IObjectResolver::Instantiate(const std::function<GameObject*()>& factory) {

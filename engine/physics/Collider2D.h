@@ -1,5 +1,7 @@
 #pragma once
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "core/Component.h"
@@ -16,10 +18,40 @@ class Rigidbody2D;
 // One convex piece of a collider's outline, in its object's space with the object's scale applied
 // (not yet rotated or moved).
 struct ColliderShape2D {
+    // A convex piece's corners, held inline, so rebuilding a rescaled collider takes nothing from
+    // the heap. Eight is the most a physics polygon takes; corners past it are dropped.
+    class Points {
+    public:
+        static constexpr size_t kCapacity = 8;
+        Points() = default;
+        Points(std::initializer_list<Vector2> points) {
+            for (Vector2 p : points) push_back(p);
+        }
+        Points& operator=(const std::vector<Vector2>& points) {
+            _count = 0;
+            for (Vector2 p : points) push_back(p);
+            return *this;
+        }
+        void push_back(Vector2 p) {
+            if (_count < kCapacity) _items[_count++] = p;
+        }
+        size_t size() const { return _count; }
+        bool empty() const { return _count == 0; }
+        Vector2& operator[](size_t i) { return _items[i]; }
+        const Vector2& operator[](size_t i) const { return _items[i]; }
+        Vector2* begin() { return _items.data(); }
+        Vector2* end() { return _items.data() + _count; }
+        const Vector2* begin() const { return _items.data(); }
+        const Vector2* end() const { return _items.data() + _count; }
+
+    private:
+        std::array<Vector2, kCapacity> _items{};
+        size_t _count = 0;
+    };
     bool circle = false;
-    Vector2 center;               // circle
-    float radius = 0.f;           // circle
-    std::vector<Vector2> points;  // convex polygon, 3..8 points
+    Vector2 center;      // circle
+    float radius = 0.f;  // circle
+    Points points;       // convex polygon, 3..8 points
 };
 
 // Base of the 2D colliders. A collider belongs to the nearest Rigidbody2D on its object or an

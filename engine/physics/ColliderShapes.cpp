@@ -15,8 +15,8 @@ Vector2 Scaled(Vector2 p, Vector2 scale) { return {p.x * scale.x, p.y * scale.y}
 
 ColliderShape2D Rectangle(Vector2 center, float halfX, float halfY) {
     ColliderShape2D s;
-    s.points = {center + Vector2(-halfX, -halfY), center + Vector2(halfX, -halfY), center + Vector2(halfX, halfY),
-                center + Vector2(-halfX, halfY)};
+    s.points = ColliderShape2D::Points{center + Vector2(-halfX, -halfY), center + Vector2(halfX, -halfY),
+                                       center + Vector2(halfX, halfY), center + Vector2(-halfX, halfY)};
     return s;
 }
 
@@ -63,7 +63,7 @@ void PolygonCollider2D::BuildShapes(Vector2 scale, std::vector<ColliderShape2D>&
     for (Vector2 p : _points) scaled.push_back(Scaled(p + Offset(), scale));
     for (auto& piece : DecomposePolygon(scaled)) {
         ColliderShape2D s;
-        s.points = std::move(piece);
+        s.points = piece;
         out.push_back(std::move(s));
     }
 }

@@ -6,6 +6,7 @@
 
 #include "content/ComponentRegistry.h"
 #include "core/GameObject.h"
+#include "core/ScratchVector.h"
 #include "physics/BoxCollider2D.h"
 #include "physics/CapsuleCollider2D.h"
 #include "physics/CircleCollider2D.h"
@@ -362,8 +363,8 @@ void PhysicsWorld::AttachCollider(Collider2D& c) {
         _looseColliders.push_back(&c);
     }
 
-    std::vector<ColliderShape2D> shapes;
-    c.BuildShapes({lossy.x, lossy.y}, shapes);
+    ScratchVector<ColliderShape2D> shapes;
+    c.BuildShapes({lossy.x, lossy.y}, *shapes);
     float r = relAngle * Mathf::Deg2Rad;
     float cs = std::cos(r), sn = std::sin(r);
     auto place = [&](Vector2 p) {
@@ -375,7 +376,7 @@ void PhysicsWorld::AttachCollider(Collider2D& c) {
     def.restitution = c._bounciness;
     def.isSensor = c._isTrigger;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
-    for (const ColliderShape2D& shape : shapes) {
+    for (const ColliderShape2D& shape : *shapes) {
         if (shape.circle) {
             b2CircleShape circle;
             circle.m_p = place(shape.center);

@@ -48,6 +48,8 @@ void ParticlePool::SetTrailLength(int points) { _trailLength = std::clamp(points
 
 bool ParticlePool::Add(const Particle& particle) {
     if (Full()) return false;
+    // All at once, the first time: a pooled effect then never grows its list again.
+    if (_particles.size() == _particles.capacity()) _particles.reserve(static_cast<size_t>(_capacity));
     _particles.push_back(particle);
     return true;
 }

@@ -35,9 +35,7 @@ void WhenAnyAwaiter::Won(size_t index) {
     Wake();
 }
 
-}  // namespace detail
-
-Task<> WhenAll(std::vector<TaskBase> tasks) {
+Task<> WhenAllOf(RecycledTaskList tasks) {
     for (const TaskBase& t : tasks)
         if (!t.IsValid()) throw std::invalid_argument("WhenAll: empty task");
     for (const TaskBase& t : tasks) co_await detail::CompletionAwaiter(detail::TaskAccess::State(t));
@@ -53,7 +51,15 @@ Task<> WhenAll(std::vector<TaskBase> tasks) {
     if (canceled) throw OperationCanceled();
 }
 
-Task<> WhenAll(std::vector<Task<>> tasks) { return WhenAll(std::vector<TaskBase>(tasks.begin(), tasks.end())); }
+}  // namespace detail
+
+Task<> WhenAll(std::vector<TaskBase> tasks) {
+    return detail::WhenAllOf(detail::RecycledTaskList(tasks.begin(), tasks.end()));
+}
+
+Task<> WhenAll(std::vector<Task<>> tasks) {
+    return detail::WhenAllOf(detail::RecycledTaskList(tasks.begin(), tasks.end()));
+}
 
 Task<size_t> WhenAny(std::vector<TaskBase> tasks) {
     if (tasks.empty()) throw std::invalid_argument("WhenAny: no tasks");

@@ -37,6 +37,10 @@ struct WhenAnyAwaiter : WaitNode {
     size_t winner = 0;
 };
 
+// A few tasks awaited together in a frame-loop step, in recycled blocks.
+using RecycledTaskList = std::vector<TaskBase, RecyclingAllocator<TaskBase>>;
+Task<> WhenAllOf(RecycledTaskList tasks);
+
 }  // namespace detail
 
 // Completes when every task has ended. Then rethrows the first fault in list order (the other
@@ -47,7 +51,10 @@ Task<> WhenAll(std::vector<Task<>> tasks);
 template <class... Ts>
     requires(sizeof...(Ts) > 0)
 Task<> WhenAll(const Task<Ts>&... tasks) {
-    return WhenAll(std::vector<TaskBase>{tasks...});
+    detail::RecycledTaskList list;
+    list.reserve(sizeof...(Ts));
+    (list.emplace_back(tasks), ...);
+    return detail::WhenAllOf(std::move(list));
 }
 
 // The results in list order.

@@ -52,7 +52,7 @@ public:
         std::function<void(Vector3)> vectorSetter;
         std::function<void()> onComplete, onStepComplete, onUpdate, onKill;
         std::unique_ptr<AnimationCurve> curve;
-        std::vector<Vector3> shakePoints;
+        std::vector<Vector3, RecyclingAllocator<Vector3>> shakePoints;
         std::vector<uint64_t> waits;
         std::unique_ptr<TaskCompletionSource<bool>> completion;
         // Most tweens with a callback last a fraction of a second: keep their blocks.

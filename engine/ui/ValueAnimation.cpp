@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Log.h"
+#include "core/ScratchVector.h"
 #include "ui/VisualElement.h"
 
 namespace Engine::UI {
@@ -61,9 +62,9 @@ void AnimationRunner::Tick(float deltaMs) {
     }
     std::erase_if(_running, [](const std::shared_ptr<ValueAnimation>& a) { return !a->_running; });
     if (_completed.empty()) return;
-    auto done = std::move(_completed);
-    _completed.clear();
-    for (auto& a : done) {
+    ScratchVector<std::shared_ptr<ValueAnimation>> done;
+    done->swap(_completed);
+    for (auto& a : *done) {
         if (!a->_onCompleted) continue;
         auto callback = std::move(a->_onCompleted);
         try {

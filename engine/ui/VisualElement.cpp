@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/BlockRecycler.h"
 #include "core/Log.h"
 #include "core/ScratchVector.h"
 #include "ui/Painter2D.h"
@@ -506,7 +507,8 @@ AnimValue VisualElement::CurrentAnimValue(AnimatedProperty property) const {
 }
 
 AnimationHandle VisualElement::Animate(AnimatedProperty property, AnimValue to, float durationMs) {
-    auto a = std::make_shared<ValueAnimation>();
+    // UI animations are short and frequent (a pulse per coin): their blocks are reused.
+    auto a = std::allocate_shared<ValueAnimation>(RecyclingAllocator<ValueAnimation>());
     a->_property = property;
     a->_from = CurrentAnimValue(property);
     a->_to = to;

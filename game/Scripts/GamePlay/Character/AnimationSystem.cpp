@@ -97,10 +97,9 @@ Engine::Task<> AnimationSystem::PlayOneShot(std::shared_ptr<Engine::AnimationCli
 
     const float length = offsetTime + oneShotClip->Length();
     const float fade = FadeTime(length);
-    std::vector<Engine::Task<>> fades;
-    fades.push_back(BlendIn(fade));
-    fades.push_back(BlendOut(fade, length - fade, blendOut));
-    Engine::Task<> both = Engine::WhenAll(std::move(fades));
+    Engine::Task<> in = BlendIn(fade);
+    Engine::Task<> out = BlendOut(fade, length - fade, blendOut);
+    Engine::Task<> both = Engine::WhenAll(in, out);
     co_await both;
 }
 

@@ -9,6 +9,7 @@
 #include "Scripts/GamePlay/SO/ItemLootInfo.h"
 #include "Scripts/GamePlay/SO/PerkByXp.h"
 #include "bus/MessageInterfaces.h"
+#include "core/BlockRecycler.h"
 #include "core/Subscription.h"
 #include "core/Math.h"
 #include "core/Object.h"
@@ -112,7 +113,7 @@ private:
     int _coinsEarned = 0;
     int _offersMade = 0;
     // Each kill's coins from its death until they are paid, by flight.
-    std::map<uint64_t, int> _coinsInFlight;
+    std::map<uint64_t, int, std::less<>, Engine::RecyclingAllocator<std::pair<const uint64_t, int>>> _coinsInFlight;
     uint64_t _nextCoinFlight = 0;
     std::vector<Engine::Subscription> _subscriptions;
 };

@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "core/Object.h"
 #include "core/Random.h"
+#include "core/ScratchVector.h"
 #include "tasks/Awaitables.h"
 #include "tween/Tween.h"
 
@@ -55,7 +56,8 @@ Engine::Task<> VfxHelper::DropAndMoveTarget(Engine::Vector3 p, int n, Engine::Te
     const Engine::Ease jumpEase = data.JumpEase();
     const Engine::Ease collectionEase = data.CollectionEase();
 
-    std::vector<Engine::Handle<Engine::GameObject>> tokens;
+    Engine::ScratchVector<Engine::Handle<Engine::GameObject>> tokenList;
+    std::vector<Engine::Handle<Engine::GameObject>>& tokens = *tokenList;
     for (int i = 0; i < n; ++i) {
         Engine::GameObject* instance = co_await TakeFromPool(&*_objectPool, token);
         if (!instance) {
@@ -86,9 +88,9 @@ Engine::Task<> VfxHelper::DropAndMoveTarget(Engine::Vector3 p, int n, Engine::Te
         if (Engine::GameObject* instance = handle.Get()) {
             Engine::Tween::Move(instance->transform(), target, data.collectionTime)
                 .SetEase(collectionEase)
-                .OnComplete([handle] {
-                    if (Engine::GameObject* g = handle.Get()) g->SetActive(false);
-                });
+                // A tween completes only while its target lives, so the bare pointer is safe here,
+                // and small enough for the callback to hold without a heap block.
+                .OnComplete([instance] { instance->SetActive(false); });
         }
         co_await Engine::Frames(2);
     }
