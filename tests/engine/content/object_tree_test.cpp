@@ -215,6 +215,33 @@ TEST_F(ObjectTree, LoadErrorsNameTheFileTheObjectAndTheFieldAndLeaveNothingBehin
     }
 }
 
+TEST_F(ObjectTree, TemplatesLoadedAheadMakeTheSameInstancesAndLeaveTheirProblemsToInstantiate) {
+    // Enough templates for the parsing to be shared among threads; each says which file it is.
+    std::vector<std::string> ids;
+    for (int i = 0; i < 24; ++i) {
+        std::string text = kTurret;
+        text.replace(text.find("\"t1\""), 4, "\"copy" + std::to_string(i) + "\"");
+        ids.push_back("Copy" + std::to_string(i));
+        WriteTemplate(ids.back(), text);
+    }
+    WriteTemplate("Bad", R"({"name":"R","layer":40})");
+    WriteTemplate("Broken", "{ not json");
+    std::vector<std::string> asked = ids;
+    asked.insert(asked.end(), {"Bad", "Broken", "Nothing", "", "../outside", "Copy3"});
+    content.PrepareTemplates(asked);
+
+    for (int i = 0; i < 24; ++i) {
+        GameObject* made = content.Instantiate(ids[static_cast<size_t>(i)]);
+        ASSERT_NE(made, nullptr);
+        auto* linker = made->GetComponent<Linker>();
+        ASSERT_NE(linker, nullptr);
+        EXPECT_EQ(linker->label, "copy" + std::to_string(i));
+        EXPECT_EQ(linker->target.Get(), &made->transform().Find("Base/Barrel")->gameObject());
+    }
+    for (const char* id : {"Bad", "Broken", "Nothing", "", "../outside"})
+        EXPECT_THROW(content.Instantiate(id), LoadError) << id;
+}
+
 TEST_F(ObjectTree, ContentScenesLoadInSingleModeAndKeepObjectsMarkedToSurvive) {
     TestFiles::Write(dir / "content/scenes/First.json", R"({"objects":[
         {"name":"Keeper","components":[{"type":"TestSpinner","fields":{"speed":3}}]},
