@@ -1112,11 +1112,30 @@ struct FillJob {
     uint32_t color;
 };
 
+// Points straight at the tile's rows and pixels, so a band fetching them ahead need not read the
+// tile first.
 struct TileJob {
-    const ShapeTile* tile;
+    const ShapeTile::Row* rows;
+    const uint32_t* pixels;
     int x0, y0;  // the tile's top-left pixel
     bool additive;
+    static TileJob Of(const ShapeTile& tile, int x0, int y0, bool additive) {
+        return {tile.rows.data(), tile.pixels.data(), x0, y0, additive};
+    }
 };
+
+// The tiles a band blends lie scattered in memory: a band asks for a tile's rows two commands
+// before it blends it and for its first pixels one before, so the wait overlaps other work.
+inline void FetchAhead(const TileJob& t, const IntRect& area, const IntRect& band, bool pixels) {
+    const ShapeTile::Row* row = t.rows + (std::max(area.y0, band.y0) - t.y0);
+    if (!pixels) {
+        __builtin_prefetch(row);
+        __builtin_prefetch(row + 4);
+        return;
+    }
+    __builtin_prefetch(t.pixels + row->offset);
+    __builtin_prefetch(t.pixels + row->offset + 16);
+}
 
 // Shapes, text and images wait in lists of their own and a command names its job's place, so the
 // commands each band walks stay small (most of a frame's are tiles).
@@ -1281,17 +1300,16 @@ void Run(Image& target, const FillJob& job, const IntRect& area) {
 }
 
 void Run(Image& target, const TileJob& job, const IntRect& area) {
-    const ShapeTile& tile = *job.tile;
     const int cx0 = area.x0 - job.x0, cx1 = area.x1 - job.x0;
     for (int y = area.y0; y < area.y1; ++y) {
-        const ShapeTile::Row& row = tile.rows[y - job.y0];
+        const ShapeTile::Row& row = job.rows[y - job.y0];
         const struct {
             int x0, o0, o1, x1;
             bool solid, opaque;
             uint32_t color;
         } r{row.x0, row.o0, row.o1, row.x1, row.solid, row.opaque, row.color};
         if (std::max(r.x0, cx0) >= std::min(r.x1, cx1)) continue;
-        const uint32_t* left = tile.pixels.data() + row.offset;
+        const uint32_t* left = job.pixels + row.offset;
         const uint32_t* middle = left + (r.o0 - r.x0);
         const uint32_t* right = middle + (r.solid ? 0 : r.o1 - r.o0);
         uint32_t* dst = target.Row(y) + job.x0;
@@ -1692,7 +1710,16 @@ void SoftwareCanvas::Flush() {
     const auto& lists = batch->bands;
     RasterWorkers::Shared().Run(std::min(bands, static_cast<int>(lists.size())), [&](int b) {
         IntRect band{0, b * kBandRows, width, std::min(height, (b + 1) * kBandRows)};
-        for (uint32_t i : lists[b]) Execute(target, commands[i], band, points, batch->jobs);
+        const std::vector<uint32_t>& list = lists[b];
+        const size_t n = list.size();
+        for (size_t k = 0; k < n; ++k) {
+            for (size_t ahead : {size_t(2), size_t(1)}) {
+                if (k + ahead >= n) continue;
+                const Command& next = commands[list[k + ahead]];
+                if (const TileJob* t = std::get_if<TileJob>(&next.job)) FetchAhead(*t, next.area, band, ahead == 1);
+            }
+            Execute(target, commands[list[k]], band, points, batch->jobs);
+        }
     });
     if (_pinned) _pinned->Unpin();
     _pinned = nullptr;
@@ -2026,7 +2053,7 @@ void SoftwareCanvas::DrawShape(const Shape& shape, const Paint& paint) {
     const int slot = cache.Find(key);
     if (slot >= 0) {
         cache.slots[slot].lastUse = cache.epoch;
-        Submit(placed, TileJob{&cache.slots[slot].tile, x0, y0, R.additive});
+        Submit(placed, TileJob::Of(cache.slots[slot].tile, x0, y0, R.additive));
         return;
     }
     // The shape on its tile's grid, drawn straight onto the target or into a new tile: both give
@@ -2050,7 +2077,7 @@ void SoftwareCanvas::DrawShape(const Shape& shape, const Paint& paint) {
     } else {
         FillTile(*tile, job, {});
     }
-    Submit(placed, TileJob{tile, x0, y0, R.additive});
+    Submit(placed, TileJob::Of(*tile, x0, y0, R.additive));
 }
 
 // ---- images ----
