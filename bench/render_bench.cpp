@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -8,9 +9,11 @@
 #include "core/Random.h"
 #include "core/Transform.h"
 #include "render/Camera.h"
+#include "render/Image.h"
 #include "render/ParticleSystem.h"
 #include "render/RenderService.h"
 #include "render/ShapeRenderer.h"
+#include "render/SoftwareCanvas.h"
 #include "render/TextRenderer.h"
 
 using namespace Engine;
@@ -109,6 +112,41 @@ void BM_RenderBusyFrameMovingSprites(benchmark::State& state) {
     state.counters["sprites"] = 500;
 }
 BENCHMARK(BM_RenderBusyFrameMovingSprites)->Unit(benchmark::kMillisecond);
+
+// Rings, arcs, concave stars and polylines, outlined, each moved and turned a little before every
+// frame so none is blended from a kept tile: what rasterising them costs, batched as a frame is.
+// Only the canvas is used, so the row also runs against an older engine library.
+void BM_CanvasMovingRingsArcsStarsPolylines(benchmark::State& state) {
+    Image frame(540, 960);
+    SoftwareCanvas canvas(frame);
+    std::vector<Vector2> star, path;
+    for (int i = 0; i < 10; ++i) {
+        const float a = i * Mathf::PI / 5.f, r = (i & 1) ? 9.f : 22.f;
+        star.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    for (int i = 0; i < 8; ++i) path.push_back({-28.f + 8.f * i, (i & 1) ? 10.f : -10.f});
+    const Paint paint = Paint::Outlined(Color::FromHex("#FFC83D"), Color(0.2f, 0.15f, 0.1f, 1.f), 3.f);
+    int frameNo = 0;
+    for (auto _ : state) {
+        ++frameNo;
+        canvas.BeginBatch();
+        canvas.Clear(Color::FromHex("#8ED1FC"));
+        for (int i = 0; i < 400; ++i) {
+            const float x = 30.f + (i % 16) * 32.f + frameNo * 0.013f, y = 30.f + (i / 16) * 36.f;
+            ScopedTransform t(canvas, Transform2D::TRS({x, y}, i * 7.f + frameNo * 0.7f, {1, 1}));
+            switch (i % 4) {
+                case 0: canvas.DrawShape(Shape::Ring({0, 0}, 16, 8), paint); break;
+                case 1: canvas.DrawShape(Shape::Arc({0, 0}, 16, 8, 20, 250), paint); break;
+                case 2: canvas.DrawShape(Shape::Polygon(star), paint); break;
+                default: canvas.DrawShape(Shape::Polyline(path, 6), paint); break;
+            }
+        }
+        canvas.Flush();
+        benchmark::DoNotOptimize(frame.Pixels());
+    }
+    state.counters["shapes"] = 400;
+}
+BENCHMARK(BM_CanvasMovingRingsArcsStarsPolylines)->Unit(benchmark::kMillisecond);
 
 // The whole frame loop with rendering on, as a headless screenshot run does.
 void BM_HeadlessFrameWithRendering(benchmark::State& state) {

@@ -1218,6 +1218,43 @@ inline uint32_t TextPixel(const CoverageJob& job, uint32_t fc, uint32_t oc) {
     return job.opacity == 255 ? layer : Scale(layer, job.opacity);
 }
 
+// Text pixels four at a time: fill over outline, faded, then over the target, in the arithmetic of
+// one at a time (scaling by 255 or by 0 is exact, so no pixel needs a branch).
+void BlendTextRun(uint32_t* dst, const uint8_t* fc, const uint8_t* oc, int n, const CoverageJob& job) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i fill = _mm_set1_epi32(static_cast<int>(job.fillColor));
+    const __m128i outline = _mm_set1_epi32(static_cast<int>(job.outlineColor));
+    const __m128i fade = _mm_set1_epi16(static_cast<short>(job.opacity)), full = _mm_set1_epi16(255), zero = _mm_setzero_si128();
+    // Four coverages, each into both 16-bit halves of its pixel's lane.
+    auto spread = [&](const uint8_t* c) {
+        uint32_t v;
+        std::memcpy(&v, c, sizeof v);
+        const __m128i w = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v)), zero);
+        return _mm_unpacklo_epi16(w, w);
+    };
+    auto complement = [&](__m128i c) {
+        const __m128i a = _mm_srli_epi32(c, 24);
+        return _mm_sub_epi16(full, _mm_or_si128(a, _mm_slli_epi32(a, 16)));
+    };
+    for (; i + 4 <= n; i += 4) {
+        uint32_t any;
+        std::memcpy(&any, fc + i, sizeof any);
+        uint32_t anyOutline;
+        std::memcpy(&anyOutline, oc + i, sizeof anyOutline);
+        if ((any | anyOutline) == 0) continue;
+        const __m128i fp = Scale4(fill, spread(fc + i));
+        __m128i layer = _mm_add_epi32(fp, Scale4(Scale4(outline, spread(oc + i)), complement(fp)));
+        if (job.opacity != 255) layer = Scale4(layer, fade);
+        __m128i* at = reinterpret_cast<__m128i*>(dst + i);
+        const __m128i d = _mm_loadu_si128(at);
+        _mm_storeu_si128(at, _mm_add_epi32(layer, Scale4(d, complement(layer))));
+    }
+#endif
+    for (; i < n; ++i)
+        if (fc[i] | oc[i]) BlendOver(dst[i], TextPixel(job, fc[i], oc[i]));
+}
+
 void Run(Image& target, const CoverageJob& job, const IntRect& area) {
     if (!job.mapped) {
         IntRect r = area;
@@ -1229,11 +1266,23 @@ void Run(Image& target, const CoverageJob& job, const IntRect& area) {
             if (!fillRow && !outlineRow) continue;
             const uint8_t* f = fillRow ? job.fill + static_cast<size_t>(fy) * job.w : nullptr;
             const uint8_t* o = outlineRow ? job.outline + static_cast<size_t>(oy) * job.ow : nullptr;
-            for (int x = r.x0; x < r.x1; ++x) {
-                const int fx = x - job.x0, ox = fx + job.o;
-                uint32_t fc = f && fx >= 0 && fx < job.w ? f[fx] : 0u;
-                uint32_t oc = o && ox >= 0 && ox < job.ow ? o[ox] : 0u;
-                if (fc | oc) BlendOver(row[x], TextPixel(job, fc, oc));
+            // Both coverages of a stretch of the row side by side, zero where a bitmap does not
+            // reach, so the stretch blends without a test per pixel.
+            const int fx0 = job.x0, fx1 = job.x0 + job.w, ox0 = job.x0 - job.o, ox1 = ox0 + job.ow;
+            const int from = std::max(r.x0, std::min(f ? fx0 : ox0, o ? ox0 : fx0));
+            const int to = std::min(r.x1, std::max(f ? fx1 : ox1, o ? ox1 : fx1));
+            constexpr int kStretch = 256;
+            alignas(16) uint8_t fc[kStretch], oc[kStretch];
+            for (int x = from; x < to; x += kStretch) {
+                const int end = std::min(to, x + kStretch), n = end - x;
+                auto gather = [&](uint8_t* out, const uint8_t* cov, int c0, int c1) {
+                    std::fill(out, out + n, uint8_t(0));
+                    const int a = std::max(x, c0), b = std::min(end, c1);
+                    if (cov && a < b) std::copy(cov + (a - c0), cov + (b - c0), out + (a - x));
+                };
+                gather(fc, f, fx0, fx1);
+                gather(oc, o, ox0, ox1);
+                BlendTextRun(row + x, fc, oc, n, job);
             }
         }
         return;
