@@ -15,7 +15,10 @@
 
 #include "Boot/GameBoot.h"
 #include "Quoril/DataSave/GameData.h"
+#include "Scripts/GamePlay/Controllers/InputController.h"
 #include "Scripts/GamePlay/Controllers/ItemController.h"
+#include "Scripts/GamePlay/Messages/GameFailMessage.h"
+#include "Scripts/GamePlay/Messages/GameWinMessage.h"
 #include "Scripts/GamePlay/ObjectPool.h"
 #include "Scripts/GamePlay/SO/ItemHolder.h"
 #include "content/ContentService.h"
@@ -25,6 +28,7 @@
 #include "core/Random.h"
 #include "core/Scene.h"
 #include "di/Container.h"
+#include "bus/MessageBus.h"
 #include "di/LifetimeScope.h"
 #include "physics/BoxCollider2D.h"
 #include "physics/CircleCollider2D.h"
@@ -74,7 +78,20 @@ protected:
         builder.RegisterInstance(*catalogue);
         builder.RegisterComponentInHierarchy<Game::Reusable::ObjectPool>();
         builder.RegisterComponentInHierarchy<Gameplay::Controllers::ItemController>();
+        // The merge queue needs the level's input, which hears the level's end.
+        builder.RegisterComponentInHierarchy<Gameplay::Controllers::InputController>();
+        Broker<Gameplay::Messages::GameWinMessage>(builder);
+        Broker<Gameplay::Messages::GameFailMessage>(builder);
     }
+
+private:
+    template <class T>
+    void Broker(Engine::ContainerBuilder& builder) {
+        builder.RegisterInstance(_bus.Broker<T>())
+            .template As<Engine::ISubscriber<T>>()
+            .template As<Engine::IAsyncSubscriber<T>>();
+    }
+    Engine::MessageBus _bus;
 };
 
 // The game's side: the tank, the pool holding every template the catalogue lists and the merge
@@ -94,6 +111,7 @@ public:
             for (const auto& kind : catalogue->ItemHolderByTypes)
                 for (const auto& item : kind.items) pool.itemsToPool.push_back({item.prefab, 4, true});
             scene.CreateObject("ItemController")->AddComponent<Gameplay::Controllers::ItemController>();
+            scene.CreateObject("Input")->AddComponent<Gameplay::Controllers::InputController>();
             auto wall = [&](Engine::Vector2 at, Engine::Vector2 size) {
                 Engine::GameObject* o = scene.CreateObject("Wall");
                 o->transform().SetPosition({at.x, at.y, 0.f});
