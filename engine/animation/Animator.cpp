@@ -262,6 +262,8 @@ const std::vector<int>& Animator::BindingsFor(const AnimationClip& clip) {
         }
         map.push_back(found);
     }
+    // Every binding may be touched in one tick: make room once, not as the first ticks grow it.
+    if (_touched.capacity() < _bindings.size()) _touched.reserve(_bindings.size());
     return _clipBindings.emplace(clip.Serial(), std::move(map)).first->second;
 }
 

@@ -61,15 +61,17 @@ void Character::GetDamage(float damage, const Engine::TemplateRef& floatingText)
 }
 
 Engine::Task<> Character::DamageFeedback(float damage, Engine::TemplateRef floatingText) {
-    if (!floatingText.IsSet() && floatingTextHolder) floatingText = floatingTextHolder->defaultDamageTxt;
+    // Pointed at rather than copied: the record outlives the hit, and the pool reads the id at once.
+    const Engine::TemplateRef* chosen = &floatingText;
+    if (!floatingText.IsSet() && floatingTextHolder) chosen = &floatingTextHolder->defaultDamageTxt;
     if (_shineEffect) _shineEffect->Shine();
     if (damage == 0.f) co_return;
     Game::Reusable::ObjectPool* pool = Pool();
-    if (!pool || !floatingText.IsSet()) co_return;
+    if (!pool || !chosen->IsSet()) co_return;
 
     Engine::GameObject* text = nullptr;
     try {
-        text = co_await pool->GetPooledObjectAsync(floatingText);
+        text = co_await pool->GetPooledObjectAsync(*chosen);
     } catch (const std::exception&) {
         // The pool has logged it; the hit simply shows no number.
         co_return;
