@@ -157,6 +157,35 @@ TEST_F(Bodies, CodeMovesTeleportAndChildCollidersRideTheirBody) {
     EXPECT_EQ(Names(world.OverlapPointAll(arm.transform().Position().XY())), std::vector<std::string>{"arm"});
 }
 
+// A body under another one keeps to its own simulation while the one above is written each
+// step: its transform is carried along, which is not a move by code, also once it sleeps and
+// whichever of the two entered the world first.
+TEST_F(Bodies, ABodyUnderAFallingBodyIsCarriedWithoutBeingTeleported) {
+    for (bool upperFirst : {true, false}) {
+        SCOPED_TRACE(upperFirst ? "upper body first" : "lower body first");
+        GameObject& upper = Object("upper", {0.f, 5.f});
+        if (upperFirst) {
+            upper.AddComponent<Rigidbody2D>();
+            upper.AddComponent<BoxCollider2D>(Vector2{0.5f, 0.5f});
+        }
+        GameObject& rider = *GameObject::Create("rider", &upper);
+        rider.transform().SetLocalPosition({1.f, 0.f, 0.f});
+        rider.AddComponent<Rigidbody2D>(RigidbodyType2D::Kinematic);
+        if (!upperFirst) {
+            upper.AddComponent<Rigidbody2D>();
+            upper.AddComponent<BoxCollider2D>(Vector2{0.5f, 0.5f});
+        }
+        Steps(60);
+        EXPECT_LT(Body(upper).Position().y, 0.f);
+        EXPECT_FALSE(Body(rider).IsAwake());
+        EXPECT_NEAR(rider.transform().Position().y, upper.transform().Position().y, 1e-4f);
+        EXPECT_NEAR(Body(rider).Position().x, 1.f, 1e-5f);
+        EXPECT_NEAR(Body(rider).Position().y, 5.f, 1e-5f);
+        GameObject::Destroy(&upper);
+        app.Step();
+    }
+}
+
 // A pile of item-like circles and boxes comes to rest and falls asleep, although neighbours lying
 // at touching distance keep starting and ending contacts, each of which restarts the native
 // sleep clocks; a crate dropped on it wakes it, and it sleeps again once all is still.
