@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Application.h"
+#include "core/BlockRecycler.h"
 #include "core/Event.h"
 #include "render/Canvas.h"
 #include "render/FrameRenderer.h"
@@ -108,7 +109,10 @@ private:
         uint64_t serial;
         IParticleEmitter* emitter;  // null: removed or idle, compacted after the frame's pass
     };
-    std::unordered_map<IParticleEmitter*, uint64_t> _emitterSerials;  // every added emitter
+    // Every added emitter. Pooled effects come and go with each hit: the entries reuse freed blocks.
+    std::unordered_map<IParticleEmitter*, uint64_t, std::hash<IParticleEmitter*>, std::equal_to<>,
+                       RecyclingAllocator<std::pair<IParticleEmitter* const, uint64_t>>>
+        _emitterSerials;
     std::vector<ListedEmitter> _emitters;
     uint64_t _lastEmitterSerial = 0;
     size_t _simulating = SIZE_MAX;  // the slot being simulated, during the pass
