@@ -32,7 +32,7 @@ void NavAgent::ResetPath() {
 
 void NavAgent::Warp(Vector3 position) {
     ResetPath();
-    Rigidbody2D* body = gameObject().GetComponent<Rigidbody2D>();
+    Rigidbody2D* body = Body();
     if (body && body->IsInWorld()) {
         body->SetPosition(position.XY());
         return;
@@ -41,8 +41,15 @@ void NavAgent::Warp(Vector3 position) {
     transform().SetPosition({position.x, position.y, p.z});
 }
 
+Rigidbody2D* NavAgent::Body() const {
+    if (Rigidbody2D* kept = _body.Get(); kept && !kept->IsDestroyed()) return kept;
+    Rigidbody2D* found = gameObject().GetComponent<Rigidbody2D>();
+    _body = found;
+    return found;
+}
+
 Vector2 NavAgent::CurrentPosition() const {
-    Rigidbody2D* body = gameObject().GetComponent<Rigidbody2D>();
+    Rigidbody2D* body = Body();
     if (body && body->IsInWorld()) return body->Position();
     return transform().Position().XY();
 }
@@ -61,12 +68,12 @@ void NavAgent::OnEnable() { _velocity = {}; }
 void NavAgent::OnDisable() { ResetPath(); }
 
 void NavAgent::FixedUpdate() {
-    Rigidbody2D* body = gameObject().GetComponent<Rigidbody2D>();
+    Rigidbody2D* body = Body();
     if (body && body->IsInWorld()) Step(Time::FixedDeltaTime(), body);
 }
 
 void NavAgent::Update() {
-    Rigidbody2D* body = gameObject().GetComponent<Rigidbody2D>();
+    Rigidbody2D* body = Body();
     if (!body || !body->IsInWorld()) Step(Time::DeltaTime(), nullptr);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Component.h"
 #include "core/Math.h"
+#include "core/Object.h"
 
 namespace Engine {
 
@@ -54,11 +55,15 @@ public:
 
 private:
     Vector2 CurrentPosition() const;
+    // The object's first live body, as GetComponent finds it. Asked for every step, so the one
+    // found is kept until it is destroyed; without one the object is searched again each time.
+    Rigidbody2D* Body() const;
     void Step(float dt, Rigidbody2D* body);
 
     Vector3 _destination;
     bool _hasPath = false;
     Vector2 _velocity;
+    mutable Handle<Rigidbody2D> _body;
 };
 
 }  // namespace Engine

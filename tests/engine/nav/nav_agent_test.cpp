@@ -94,6 +94,27 @@ TEST_F(NavTest, WithABodyItMovesTheBodyInThePhysicsStepAndPushesWhatItMeets) {
     EXPECT_GT(crate->transform().Position().x, 4.f);  // shoved ahead of the agent
 }
 
+// Warp places a body the agent uses at once and moves the transform otherwise, which shows
+// which one it took.
+TEST_F(NavTest, ItUsesTheBodyTheObjectHasNowWhetherAddedLateOrDestroyed) {
+    app.GetService<PhysicsWorld>().SetGravity({0.f, 0.f});
+    app.RunFrames(2);  // walked without a body first
+    auto& body = enemy->AddComponent<Rigidbody2D>(RigidbodyType2D::Kinematic);
+    enemy->AddComponent<BoxCollider2D>();
+    app.RunFrames(1);
+    ASSERT_TRUE(body.IsInWorld());
+    agent.Warp({1.f, 0.f, 0.f});
+    EXPECT_NEAR(body.Position().x, 1.f, 1e-5f);
+
+    GameObject::Destroy(&body);
+    agent.Warp({2.f, 0.f, 0.f});
+    EXPECT_NEAR(enemy->transform().Position().x, 2.f, 1e-5f);
+    app.RunFrames(1);
+    agent.SetDestination({3.f, 0.f, 0.f});
+    app.RunFrames(1);
+    EXPECT_GT(enemy->transform().Position().x, 2.f);
+}
+
 TEST(NavAgentContent, TemplatesSetItsFieldsByName) {
     const ComponentRegistry::Entry* entry = ComponentRegistry::Find("NavAgent");
     ASSERT_NE(entry, nullptr);
