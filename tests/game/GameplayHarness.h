@@ -4,8 +4,11 @@
 #include <filesystem>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "Scripts/GamePlay/GameStates/GameplayState.h"
+#include "Scripts/GamePlay/Models/PlayerRuntimeData.h"
+#include "Scripts/GamePlay/SceneLoad/SceneLoader.h"
 #include "Scripts/GamePlay/UI/GameplayUIMediator.h"
 #include "Scripts/GamePlay/UI/InGameView/PerkView.h"
 #include "di/ScopeOverrides.h"
@@ -58,6 +61,16 @@ protected:
         if (auto* ui = scene->FindComponent<Gameplay::UI::GameplayUIMediator>())
             for (int i = 0; i < 60 && !ui->PerkView()->IsHidden(); ++i) app.Step();
     }
+    // Loads the level scene once more, for a test that plays several, and waits for its new scope.
+    void ReopenLevel() {
+        GamePlay::GameplayState* previous = levelScope;
+        auto load = Root().Resolve<GamePlay::SceneLoader>().LoadRemotableSceneAsync("Gameplay");
+        for (int i = 0; i < 300 && app.Scenes().ActiveScene().FindComponent<GamePlay::GameplayState>() == previous; ++i)
+            app.Step();
+        scene = &app.Scenes().ActiveScene();
+        levelScope = scene->FindComponent<GamePlay::GameplayState>();
+        ASSERT_TRUE(levelScope && levelScope != previous && levelScope->IsBuilt());
+    }
     Engine::IObjectResolver& Level() { return levelScope->Resolver(); }
 
     Engine::Scene* scene = nullptr;
@@ -65,4 +78,31 @@ protected:
 
 private:
     bool _prepared = false;
+};
+
+// The player's stats a test set, kept so that a level which grows them (perks, level-ups) can be
+// opened again from the same start.
+class KeptPlayerStats {
+public:
+    void Keep(const Gameplay::Models::PlayerRuntimeData& r) {
+        _kept = {r.Damage, r.Health, r.Armor, r.CritChance, r.MaxHealth, r.AttackTime, r.AttackRange, r.CoolDown,
+                 static_cast<float>(r.TentacleCount), r.ClawSize, r.CurrentHealth};
+    }
+    void Restore(Gameplay::Models::PlayerRuntimeData& r) const {
+        if (_kept.empty()) return;
+        r.Damage = _kept[0];
+        r.Health = _kept[1];
+        r.Armor = _kept[2];
+        r.CritChance = _kept[3];
+        r.MaxHealth = _kept[4];
+        r.AttackTime = _kept[5];
+        r.AttackRange = _kept[6];
+        r.CoolDown = _kept[7];
+        r.TentacleCount = static_cast<int>(_kept[8]);
+        r.ClawSize = _kept[9];
+        r.CurrentHealth = _kept[10];
+    }
+
+private:
+    std::vector<float> _kept;
 };

@@ -73,13 +73,7 @@ protected:
         if (!levelScope) {
             OpenLevel(0);
         } else {
-            GamePlay::GameplayState* previous = levelScope;
-            auto load = Root().Resolve<GamePlay::SceneLoader>().LoadRemotableSceneAsync("Gameplay");
-            for (int i = 0; i < 300 && app.Scenes().ActiveScene().FindComponent<GamePlay::GameplayState>() == previous; ++i)
-                app.Step();
-            scene = &app.Scenes().ActiveScene();
-            levelScope = scene->FindComponent<GamePlay::GameplayState>();
-            ASSERT_TRUE(levelScope && levelScope != previous && levelScope->IsBuilt());
+            ReopenLevel();
         }
         if (HasFatalFailure()) return;
         app.Step();

@@ -140,13 +140,7 @@ protected:
         if (!levelScope) {
             OpenLevel(0);
         } else {
-            GamePlay::GameplayState* previous = levelScope;
-            auto load = Root().Resolve<GamePlay::SceneLoader>().LoadRemotableSceneAsync("Gameplay");
-            for (int i = 0; i < 300 && app.Scenes().ActiveScene().FindComponent<GamePlay::GameplayState>() == previous; ++i)
-                app.Step();
-            scene = &app.Scenes().ActiveScene();
-            levelScope = scene->FindComponent<GamePlay::GameplayState>();
-            ASSERT_TRUE(levelScope && levelScope != previous && levelScope->IsBuilt());
+            ReopenLevel();
         }
         if (HasFatalFailure()) return;
         driver = scene->FindComponent<WaveController>();
@@ -250,26 +244,11 @@ private:
         }
     }
     void KeepStats() {
-        const auto& r = world.runtime;
-        kept = {r.Damage, r.Health, r.Armor, r.CritChance, r.MaxHealth, r.AttackTime, r.AttackRange, r.CoolDown,
-                static_cast<float>(r.TentacleCount), r.ClawSize, r.CurrentHealth};
+        stats.Keep(world.runtime);
         keptLevel = world.gameData.PlayerProgressData().Level;
     }
-    void RestoreStats() {
-        auto& r = world.runtime;
-        r.Damage = kept[0];
-        r.Health = kept[1];
-        r.Armor = kept[2];
-        r.CritChance = kept[3];
-        r.MaxHealth = kept[4];
-        r.AttackTime = kept[5];
-        r.AttackRange = kept[6];
-        r.CoolDown = kept[7];
-        r.TentacleCount = static_cast<int>(kept[8]);
-        r.ClawSize = kept[9];
-        r.CurrentHealth = kept[10];
-    }
-    std::vector<float> kept;
+    void RestoreStats() { stats.Restore(world.runtime); }
+    KeptPlayerStats stats;
     int keptLevel = 0;
 };
 
