@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "content/ContentPath.h"
 #include "content/ContentSource.h"
@@ -373,7 +371,25 @@ void ContentService::PrepareTemplates(const std::vector<std::string>& assetIds) 
         std::string text;
         std::shared_ptr<const Json> document;
     };
-    std::vector<Pending> pending;
+    // Shared with the parallel queue's jobs: a job that starts only after the frame thread has
+    // parsed everything still finds its state alive, and nothing left to claim.
+    struct Batch {
+        std::vector<Pending> pending;
+        std::atomic<size_t> next{0};
+        std::atomic<size_t> done{0};
+        void Parse() {
+            for (size_t i; (i = next.fetch_add(1)) < pending.size();) {
+                try {
+                    pending[i].document = std::make_shared<const Json>(ParseJson(pending[i].text));
+                } catch (const std::exception&) {
+                }
+                done.fetch_add(1);
+                done.notify_all();
+            }
+        }
+    };
+    auto batch = std::make_shared<Batch>();
+    std::vector<Pending>& pending = batch->pending;
     for (const std::string& assetId : assetIds) {
         if (_templates.count(assetId)) continue;
         if (std::any_of(pending.begin(), pending.end(), [&](const Pending& p) { return p.assetId == assetId; }))
@@ -385,24 +401,14 @@ void ContentService::PrepareTemplates(const std::vector<std::string>& assetIds) 
         } catch (const std::exception&) {
         }
     }
-    std::atomic<size_t> next{0};
-    auto parse = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < pending.size();) {
-            try {
-                pending[i].document = std::make_shared<const Json>(ParseJson(pending[i].text));
-            } catch (const std::exception&) {
-            }
-        }
-    };
-    const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, pending.size() / 4});
-    std::vector<std::thread> helpers;
-    try {
-        for (size_t t = 1; t < threads; ++t) helpers.emplace_back(parse);
-    } catch (const std::system_error&) {
-        // Fewer helpers: the work is shared among those that started.
+    // The frame thread parses too and then waits only for the files a helper has claimed, so a
+    // parallel queue busy with other work never holds the load up.
+    if (pending.size() >= 8) {
+        JobQueue& parallel = _app.GetService<JobService>().Parallel();
+        for (size_t t = 0; t < std::min<size_t>(pending.size() / 4, 7); ++t) parallel.Post([batch](Engine::Job&) { batch->Parse(); });
     }
-    parse();
-    for (std::thread& helper : helpers) helper.join();
+    batch->Parse();
+    for (size_t seen; (seen = batch->done.load()) < pending.size();) batch->done.wait(seen);
     for (Pending& p : pending) {
         if (!p.document) continue;
         try {
